@@ -1,0 +1,27 @@
+// Operand texts that every instruction group shares: address texts and
+// symbol notes from the host's symbol callback, and the fixed name tables.
+#pragma once
+
+#include <cstdint>
+
+namespace dir80 {
+
+// The address as the host's symbol ("start", "start+0x0005") or as
+// "0x%04x". buffer must hold SYMBOL_BUFFER_SIZE characters; returns it.
+char* format_address(uint16_t address, char* buffer);
+
+// The braced note that follows a 16-bit number ("{start}", "{start+0x0005}")
+// or the empty text. buffer must hold SYMBOL_BUFFER_SIZE characters.
+char* format_symbol_note(uint16_t address, char* buffer);
+
+// Indexed by bits 5-3 of the arithmetic and logic opcodes; each entry fills
+// the mnemonic field and names the implied "a," where the assembler wants it.
+extern const char* const alu_ops[8];
+// Indexed by bits 5-3 of CB 00-3F; three characters each, 6 is undocumented.
+extern const char* const shift_ops[8];
+// Indexed by bits 7-6 of CB opcodes 40-FF.
+extern const char* const bit_ops[4];
+// Indexed by bits 5-3 of the conditional jumps, calls and returns.
+extern const char* const conditions[8];
+
+}  // namespace dir80

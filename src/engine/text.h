@@ -1,0 +1,77 @@
+// Writes one line of text at a time: fixed texts, and numbers in the
+// system's fixed-width lower-case hexadecimal. Hand-written because this is
+// the hot path of every instruction; nothing here allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace dir80 {
+
+class text_writer {
+public:
+    explicit text_writer(char* at) : p_(at) {}
+
+    // A fixed text whose length the compiler knows.
+    template <size_t N>
+    void put(const char (&s)[N]) {
+        std::memcpy(p_, s, N - 1);
+        p_ += N - 1;
+    }
+    void put_str(const char* s) {
+        while (*s) *p_++ = *s++;
+    }
+    void put_char(char c) { *p_++ = c; }
+
+    // "0x%02x"
+    void hex8(uint8_t v) {
+        p_[0] = '0';
+        p_[1] = 'x';
+        p_[2] = DIGITS[v >> 4];
+        p_[3] = DIGITS[v & 15];
+        p_ += 4;
+    }
+    // "0x%04x"
+    void hex16(uint16_t v) {
+        p_[0] = '0';
+        p_[1] = 'x';
+        p_[2] = DIGITS[v >> 12];
+        p_[3] = DIGITS[(v >> 8) & 15];
+        p_[4] = DIGITS[(v >> 4) & 15];
+        p_[5] = DIGITS[v & 15];
+        p_ += 6;
+    }
+    // "%02x": two digits without the prefix.
+    void digits8(uint8_t v) {
+        p_[0] = DIGITS[v >> 4];
+        p_[1] = DIGITS[v & 15];
+        p_ += 2;
+    }
+    // "0x%04x" of a 32-bit value: at least four digits, more when needed.
+    void hex_min4(uint32_t v) {
+        int count = 4;
+        while (count < 8 && (v >> (4 * count)) != 0) ++count;
+        *p_++ = '0';
+        *p_++ = 'x';
+        for (int i = count - 1; i >= 0; --i) *p_++ = DIGITS[(v >> (4 * i)) & 15];
+    }
+    // " ; ='c'" after an immediate byte, when the byte is printable.
+    void char_comment(uint8_t v) {
+        if (!is_printable(v)) return;
+        put(" ; ='");
+        *p_++ = static_cast<char>(v);
+        *p_++ = '\'';
+    }
+
+    void end() { *p_ = '\0'; }
+    char* position() const { return p_; }
+
+    static bool is_printable(uint8_t v) { return v >= 0x20 && v <= 0x7e; }
+
+private:
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    char* p_;
+};
+
+}  // namespace dir80

@@ -1,0 +1,106 @@
+// The Z80 decoder: the instruction driver, the opcode handler table, the
+// per-instruction state and the operand operations the handlers share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/dis.h"
+
+namespace dir80 {
+
+// Bits of z80dis::state. The prefix bits are consumed by the first operand
+// that renders the index register; the annotation bits are only ever set.
+constexpr uint8_t ST_IX = 0x01;          // DD prefix, not yet used by an operand
+constexpr uint8_t ST_IY = 0x02;          // FD prefix, not yet used by an operand
+constexpr uint8_t ST_DISP = 0x04;        // disp holds this instruction's displacement
+constexpr uint8_t ST_ILL_PREFIX = 0x10;  // index prefix before a port instruction
+constexpr uint8_t ST_ILL_SHIFT = 0x20;   // the undocumented shift CB 30-37
+constexpr uint8_t ST_LONG_FORM = 0x40;   // ED form of ld (nn),hl or ld hl,(nn)
+
+// Room for one register operand, "(ix-0x80)" being the longest.
+constexpr size_t REG_OPERAND_SIZE = 12;
+// Room for one address or symbol note. The host writes names without being
+// told the size; the contract allows 198 characters, and the generous room
+// keeps a host that writes more from overrunning the stack.
+constexpr size_t SYMBOL_BUFFER_SIZE = 1024;
+constexpr size_t MAX_SYMBOL_NAME = 198;
+
+class z80dis;
+using OpHandler = int (z80dis::*)(uint8_t opcode, uint16_t* cursor, char* text);
+
+class z80dis : public dis {
+public:
+    z80dis();
+    int disassemble(uint16_t* cursor, char* text) override;
+    int ref_code(uint16_t address, uint16_t* result) override;
+    int ref_data(uint16_t address, uint16_t* result) override;
+    ~z80dis() override = default;
+    virtual int decode(uint8_t opcode, uint16_t* cursor, char* text);
+
+    OpHandler handlers[256];
+    uint8_t state;
+    int8_t disp;
+
+    // Stores handler in every entry whose opcode matches bits: eight
+    // positions, bit 7 first, each 0, 1 or 2 for either value.
+    void set_handlers(const uint8_t (&bits)[8], OpHandler handler);
+    void build_handlers();
+
+    // Operand operations; they carry out the index-prefix protocol.
+    int fetch_displacement(uint16_t& cursor);
+    int reg8_operand(uint8_t field, uint16_t& cursor, char* out);
+    const char* hl_name();
+    const char* pair_name(uint8_t field);
+    const char* pair_name_sp(uint8_t field);
+    const char* pair_name_af(uint8_t field);
+
+    int handle_data_byte(uint8_t opcode, uint16_t* cursor, char* text);
+
+    // Main opcode table.
+    int handle_fixed(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_r_r(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_r_n(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_nn_a(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_a_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_rr_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_hl_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_nn_hl(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ld_sp_hl(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_push(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_pop(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ex_sp_hl(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_alu_r(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_alu_n(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_inc_r(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_dec_r(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_add_hl_rr(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_inc_rr(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_dec_rr(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_jp_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_jp_cc_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_jr(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_jp_hl(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_call_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_call_cc_nn(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ret_cc(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_in_a_n(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_out_n_a(uint8_t opcode, uint16_t* cursor, char* text);
+
+    // Prefixed groups and restarts.
+    int handle_cb(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_ed(uint8_t opcode, uint16_t* cursor, char* text);
+    int handle_rst(uint8_t opcode, uint16_t* cursor, char* text);
+};
+
+// One row of the list that build_handlers applies in order; a later row
+// replaces what an earlier one stored.
+struct handler_pattern {
+    const char* bits;  // bit 7 first: '0', '1', or 'x' for either value
+    OpHandler handler;
+};
+
+extern const handler_pattern handler_patterns[];
+constexpr size_t HANDLER_PATTERN_COUNT = 55;
+
+}  // namespace dir80
