@@ -23,9 +23,11 @@ class test_host {
 public:
     test_host();
 
-    // Makes this host answer the callbacks: starts a session with
-    // vodis_init, or only installs the host for tests that call it later.
+    // Starts a session with vodis_init whose callbacks this host answers.
     void use();
+    // Makes this host answer the callbacks without starting a session: for
+    // tests that call vodis_init themselves with other callbacks that forward
+    // to test_host::read_mem and get_symbol.
     void install();
 
     void poke(uint16_t address, std::initializer_list<uint8_t> bytes);
