@@ -1,0 +1,26 @@
+// The module's two callbacks, answered from one memory image and one symbol
+// table. The callbacks carry no context of their own, so the image and the
+// table they serve are bound here for the process.
+#pragma once
+
+#include <cstdint>
+
+#include "dir80.h"
+#include "memory_image.h"
+#include "symbol_table.h"
+
+namespace dir80_host {
+
+// Makes the callbacks answer from image and symbols, naming an address by
+// the nearest symbol at most symbol_reach bytes below it. Both must outlive
+// every module call.
+void serve_callbacks(const memory_image& image, const symbol_table& symbols, uint32_t symbol_reach);
+
+// Stores the byte at a loaded address; refuses every other address.
+int DIR80_CALLBACK read_memory(uint32_t address, uint8_t* value);
+
+// Writes the name (cut to symbol_table::MAX_NAME_LENGTH characters) and the
+// offset of the symbol that covers address.
+int DIR80_CALLBACK find_symbol(uint32_t address, char* name, int32_t* offset);
+
+}  // namespace dir80_host

@@ -1,0 +1,19 @@
+// The number forms users and assemblers write: hexadecimal as 0x4000,
+// $4000 or 4000h (pasmo writes 04000H), or decimal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dir80_host {
+
+// The value of text in one of the forms above, or nothing when text is not
+// a number or exceeds 32 bits.
+std::optional<uint32_t> parse_number(std::string_view text);
+
+// "0x" and four lower-case hexadecimal digits (more for values above 0xffff).
+std::string hex16(uint32_t value);
+
+}  // namespace dir80_host
