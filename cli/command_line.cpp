@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "numbers.h"
+#include "option_words.h"
 
 namespace dir80_host {
 
@@ -22,6 +23,17 @@ runs into them is shown as "; cannot decode".
 Symbol files: lines NAME EQU VALUE (pasmo), NAME: equ $VALUE (z80asm) or
 NAME = VALUE; ";" starts a comment. An address is named by the nearest symbol
 at or below it within --symbol-reach bytes, as name+0x0005.
+
+Tracing: --entry ADDR follows the code from ADDR: instructions in order and
+every jump, call and restart target the module reports, until jp, jr, ret,
+reti, retn or jp (hl) ends the path. Bytes no path reaches are listed as db
+lines. Targets that no symbol names get labels call_XXXX or jump_XXXX, and
+with --data-labels the values of register-pair loads get data_XXXX.
+
+Assembler source: --asm writes source that pasmo and z80asm assemble into
+the same bytes, tracing from --entry or decoding the range in turn. Where an
+instruction's text would assemble differently, its bytes are written as db
+with the text in a comment.
 
 Module options: --options TEXT is applied after the shortcut flags, so its
 words win; an unknown word ends the run with the module's message.
@@ -71,6 +83,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     std::vector<std::string> input_arguments;
     std::string format = "auto";
     std::string origin, start, end, length, reach;
+    std::vector<std::string> entries;
     bool no_bytes = false, no_names = false, no_annotations = false, mtx = false;
     std::string option_text;
     settings result;
@@ -95,8 +108,15 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_option("--length", length, "Number of bytes to list from --start")
         ->type_name("N")
         ->excludes(end_option);
+    app.add_option("--entry", entries, "Trace code from ADDR (repeatable); the rest is data")
+        ->type_name("ADDR");
+    app.add_flag("--data-labels", result.data_labels,
+                 "Label what register-pair loads load, as data_XXXX");
+    auto* assembly_flag =
+        app.add_flag("--asm", result.assembly, "Write assembler source, not a listing");
     app.add_flag("--refs", result.listing.references,
-                 "Append each instruction's code and data reference");
+                 "Append each instruction's code and data reference")
+        ->excludes(assembly_flag);
     app.add_option("-o,--output", result.output_file,
                    "Write the listing to FILE, not standard output")
         ->type_name("FILE");
@@ -132,6 +152,14 @@ command_line parse_command_line(int argc, const char* const* argv) {
     result.range.start = optional_address("--start", start);
     result.range.end = optional_address("--end", end);
     result.range.length = optional_count("--length", length, memory_image::SIZE);
+    for (const std::string& entry : entries) {
+        const std::optional<uint32_t> address = optional_address("--entry", entry);
+        if (!address) throw usage_error("--entry: no address given");
+        result.entries.push_back(*address);
+    }
+    if (result.data_labels && result.entries.empty() && !result.assembly) {
+        throw usage_error("--data-labels needs --entry or --asm, which make labels");
+    }
 
     std::string words;
     for (const auto& [on, word] : {std::pair{no_bytes, "noop"}, std::pair{no_names, "nosym"},
@@ -139,7 +167,11 @@ command_line parse_command_line(int argc, const char* const* argv) {
         if (on) words += std::string(words.empty() ? "" : ",") + word;
     }
     if (!option_text.empty()) words += (words.empty() ? "" : ",") + option_text;
+    // Source has no byte column, whatever the options say.
+    if (result.assembly) words += std::string(words.empty() ? "" : ",") + "noop";
     result.module_options = words;
+    result.listing.byte_column = option_after(words, "op", "noop", true);
+    result.restart_parameters = option_after(words, "mtx", "nomtx", false);
     return {result, 0};
 }
 

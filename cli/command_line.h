@@ -21,6 +21,10 @@ struct settings {
     std::string module_path;     // empty: the module beside the program
     std::string module_options;  // for vodis_options; empty: none
     range_request range;
+    std::vector<uint32_t> entries;    // trace from these; none: a linear listing
+    bool data_labels = false;         // label what register-pair loads load
+    bool assembly = false;            // assembler source instead of a listing
+    bool restart_parameters = false;  // the option words leave mtx on
     listing_options listing;
     std::string output_file;  // empty: standard output
 };

@@ -1,6 +1,6 @@
 #include "listing.h"
 
-#include <cstring>
+#include "numbers.h"
 
 namespace dir80_host {
 
@@ -10,76 +10,104 @@ namespace {
 // line stays below 512 characters.
 constexpr size_t LINE_BUFFER_SIZE = 1024;
 
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
+// Walks a list ordered by address along with the loop, which only moves on.
+template <typename item>
+class address_cursor {
+public:
+    explicit address_cursor(const std::vector<item>& items) : items_(items) {}
 
-// Blanks at least between a line and its references.
-constexpr size_t MIN_REFERENCE_GAP = 2;
-
-void append_hex4(std::string& out, uint32_t value) {
-    const char digits[4] = {HEX_DIGITS[(value >> 12) & 0xf], HEX_DIGITS[(value >> 8) & 0xf],
-                            HEX_DIGITS[(value >> 4) & 0xf], HEX_DIGITS[value & 0xf]};
-    out.append(digits, sizeof digits);
-}
-
-// Pads the line from line_start to the reference column, or by the least gap.
-void pad_to_references(std::string& out, size_t line_start) {
-    const size_t width = out.size() - line_start;
-    const size_t gap = width + MIN_REFERENCE_GAP <= REFERENCE_COLUMN ? REFERENCE_COLUMN - width
-                                                                     : MIN_REFERENCE_GAP;
-    out.append(gap, ' ');
-}
-
-void append_references(const module_api& module, uint32_t address, std::string& out,
-                       size_t line_start) {
-    int32_t code = 0;
-    int32_t data = 0;
-    const bool has_code = module.ref_code(address, &code) != 0;
-    const bool has_data = module.ref_data(address, &data) != 0;
-    if (!has_code && !has_data) return;
-    pad_to_references(out, line_start);
-    if (has_code) {
-        out += "code=0x";
-        append_hex4(out, static_cast<uint32_t>(code));
+    // Passes the items before address; they have no line of their own.
+    void skip_to(uint32_t address) {
+        while (next_ < items_.size() && items_[next_].address < address) ++next_;
     }
-    if (has_data) {
-        out += has_code ? " data=0x" : "data=0x";
-        append_hex4(out, static_cast<uint32_t>(data));
+    bool at(uint32_t address) const {
+        return next_ < items_.size() && items_[next_].address == address;
     }
+    const item& take() { return items_[next_++]; }
+
+private:
+    const std::vector<item>& items_;
+    size_t next_ = 0;
+};
+
+uint32_t linear_line(const module_api& module, uint32_t address, char* text, line_writer& writer) {
+    int32_t length = 0;
+    if (module.disassemble(address, &length, text) == 0) {
+        writer.undecodable(address);
+        return 1;
+    }
+    writer.instruction(address, text, static_cast<uint32_t>(length), {});
+    return static_cast<uint32_t>(length);
 }
 
 }  // namespace
 
-void list_instructions(const module_api& module, const memory_image& image,
-                       const address_range& range, const listing_options& options,
-                       std::string& out) {
+void write_lines(const module_api& module, const memory_image& image, const address_range& range,
+                 const code_layout* layout, line_writer& writer) {
+    static const std::vector<symbol> no_labels;
+    static const std::vector<address_note> no_notes;
+    address_cursor<symbol> labels(layout ? layout->labels : no_labels);
+    address_cursor<address_note> notes(layout ? layout->map->notes : no_notes);
     char text[LINE_BUFFER_SIZE];
+    bool in_region = false;
     uint32_t address = range.first;
     while (address <= range.last) {
         if (!image.loaded(address)) {
             const std::optional<uint32_t> next = image.next_loaded(address);
             if (!next) break;
             address = *next;
+            in_region = false;
             continue;
         }
-        const size_t line_start = out.size();
-        append_hex4(out, address);
-        out += "  ";
-        int32_t length = 0;
-        if (module.disassemble(address, &length, text) != 0) {
-            out.append(text, std::strlen(text));
-            if (options.references) append_references(module, address, out, line_start);
-            address += static_cast<uint32_t>(length);
-        } else {
-            // Only a refused read fails, so a byte of the instruction lies
-            // outside the loaded image; go on with the next byte.
-            out += "; cannot decode 0x";
-            out += HEX_DIGITS[image.byte(address) >> 4];
-            out += HEX_DIGITS[image.byte(address) & 0xf];
-            out += ": the instruction runs into unloaded memory";
-            address += 1;
+        if (!in_region) writer.region(address);
+        in_region = true;
+        if (!layout) {
+            address += linear_line(module, address, text, writer);
+            continue;
         }
-        out += '\n';
+
+        labels.skip_to(address);
+        while (labels.at(address)) writer.label(labels.take());
+        notes.skip_to(address);
+        std::string note;
+        while (notes.at(address)) note += (note.empty() ? "" : "; ") + notes.take().text;
+
+        const std::vector<byte_role>& roles = layout->map->roles;
+        const byte_role role = roles[address];
+        if (role == byte_role::instruction_start) {
+            int32_t length = 0;
+            if (module.disassemble(address, &length, text) != 0) {
+                writer.instruction(address, text, static_cast<uint32_t>(length), note);
+                address += static_cast<uint32_t>(length);
+            } else {
+                writer.undecodable(address);
+                address += 1;
+            }
+            continue;
+        }
+        // Data, or the rest of an instruction that starts before the range
+        // or before a wrap: up to the next line that must stand apart.
+        uint32_t end = address + 1;
+        while (end <= range.last && image.loaded(end) && roles[end] == role && !labels.at(end) &&
+               !notes.at(end)) {
+            ++end;
+        }
+        if (role == byte_role::instruction_inside) {
+            const std::string inside =
+                "inside the instruction at " +
+                hex16(layout->map->start_covering(static_cast<uint16_t>(address)));
+            note = note.empty() ? inside : inside + "; " + note;
+        }
+        writer.data(address, end - address, note);
+        address = end;
     }
+}
+
+void list_instructions(const module_api& module, const memory_image& image,
+                       const address_range& range, const listing_options& options,
+                       std::string& out) {
+    listing_writer writer(module, image, options, out);
+    write_lines(module, image, range, nullptr, writer);
 }
 
 }  // namespace dir80_host

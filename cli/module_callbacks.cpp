@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace dir80_host {
 
@@ -11,15 +12,16 @@ struct served_target {
     const memory_image* image = nullptr;
     const symbol_table* symbols = nullptr;
     uint32_t symbol_reach = 0;
+    const symbol_table* labels = nullptr;
 };
 
 served_target target;
 
 }  // namespace
 
-void serve_callbacks(const memory_image& image, const symbol_table& symbols,
-                     uint32_t symbol_reach) {
-    target = {&image, &symbols, symbol_reach};
+void serve_callbacks(const memory_image& image, const symbol_table& symbols, uint32_t symbol_reach,
+                     const symbol_table* labels) {
+    target = {&image, &symbols, symbol_reach, labels};
 }
 
 int DIR80_CALLBACK read_memory(uint32_t address, uint8_t* value) {
@@ -30,7 +32,10 @@ int DIR80_CALLBACK read_memory(uint32_t address, uint8_t* value) {
 
 int DIR80_CALLBACK find_symbol(uint32_t address, char* name, int32_t* offset) {
     if (!target.symbols || address >= memory_image::SIZE) return 0;
-    const auto match = target.symbols->lookup(static_cast<uint16_t>(address), target.symbol_reach);
+    const auto at = static_cast<uint16_t>(address);
+    std::optional<symbol_match> match = target.symbols->lookup(at, 0);
+    if (!match && target.labels) match = target.labels->lookup(at, 0);
+    if (!match && target.symbol_reach > 0) match = target.symbols->lookup(at, target.symbol_reach);
     if (!match) return 0;
     // Beyond this many characters the module has no room for its decoration.
     const size_t length = std::min(match->found->name.size(), symbol_table::MAX_NAME_LENGTH);

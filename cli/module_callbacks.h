@@ -12,9 +12,12 @@
 namespace dir80_host {
 
 // Makes the callbacks answer from image and symbols, naming an address by
-// the nearest symbol at most symbol_reach bytes below it. Both must outlive
-// every module call.
-void serve_callbacks(const memory_image& image, const symbol_table& symbols, uint32_t symbol_reach);
+// the nearest symbol at most symbol_reach bytes below it. Labels the program
+// made up (labels, when given) name their own address only: an address is
+// named by a symbol standing exactly there, then by such a label, and only
+// then by a symbol below it within reach. All must outlive every module call.
+void serve_callbacks(const memory_image& image, const symbol_table& symbols, uint32_t symbol_reach,
+                     const symbol_table* labels = nullptr);
 
 // Stores the byte at a loaded address; refuses every other address.
 int DIR80_CALLBACK read_memory(uint32_t address, uint8_t* value);

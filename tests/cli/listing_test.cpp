@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "code_labels.h"
+#include "code_map.h"
 #include "module_callbacks.h"
 #include "symbol_table.h"
 
@@ -31,6 +33,19 @@ protected:
     std::string list(uint32_t first, uint32_t last, bool references = false) {
         std::string out;
         list_instructions(LINKED_MODULE, image, {first, last}, {references}, out);
+        return out;
+    }
+    // A traced listing: entries traced, targets labelled, lines laid out.
+    std::string traced(uint32_t first, uint32_t last, std::vector<uint16_t> entries,
+                       listing_options options = {}) {
+        code_map map = trace_code(LINKED_MODULE, image, entries, false);
+        note_references_outside(map, image, symbols);
+        const symbol_table labels = make_labels(map, image, symbols, false);
+        serve_callbacks(image, symbols, 0, &labels);
+        const code_layout layout{&map, labels_by_address(symbols, labels)};
+        std::string out;
+        listing_writer writer(LINKED_MODULE, image, options, out);
+        write_lines(LINKED_MODULE, image, {first, last}, &layout, writer);
         return out;
     }
     memory_image image;
@@ -85,6 +100,73 @@ TEST_F(listing, reference_columns_follow_the_line_at_a_fixed_column) {
                        "}  data=0x1234\n" + "4006  @00       nop\n" +
                        "4007  @d7       rst     0x10" +
                        std::string(REFERENCE_COLUMN - 6 - 22, ' ') + "code=0x0010\n");
+}
+
+TEST_F(listing, a_traced_listing_labels_targets_and_shows_unreached_bytes_as_data) {
+    load(0x4000, {
+                     0xcd, 0x07, 0x40,  // 4000 call 0x4007
+                     0x18, 0xfe,        // 4003 jr 0x4003
+                     'o', 'k',          // 4005
+                     0x21, 0x05, 0x40,  // 4007 ld hl,0x4005
+                     0xc9,              // 400a ret
+                     0x01, 0x02,        // 400b
+                 });
+    symbols.add("start", 0x4000);
+    symbols.add("message", 0x4005);
+    EXPECT_EQ(traced(0x4000, 0x400c, {0x4000}),
+              "start:\n"
+              "4000  @cd0740   call    call_4007\n"
+              "jump_4003:\n"
+              "4003  @18fe     jr      jump_4003\n"
+              "message:\n"
+              "4005  @6f6b     db      0x6f,0x6b\n"
+              "call_4007:\n"
+              "4007  @210540   ld      hl,0x4005{message}\n"
+              "400a  @c9       ret\n"
+              "400b  @0102     db      0x01,0x02\n");
+}
+
+TEST_F(listing, data_lines_follow_the_byte_column_setting) {
+    load(0x4000, {0xc9, 0x48, 0x65, 0x6c, 0x6c, 0x6f, 0x00});
+    const char* message = nullptr;
+    ASSERT_EQ(vodis_options("noop", &message), 1);
+    listing_options options;
+    options.byte_column = false;
+    EXPECT_EQ(traced(0x4000, 0x4006, {0x4000}, options),
+              "4000  ret\n"
+              "4001  db      \"Hello\",0x00\n");
+}
+
+TEST_F(listing, remarks_follow_the_line_and_its_references) {
+    load(0x4000, {0x21, 0x34, 0x12, 0x18, 0xfc, 0xc3, 0x00, 0x90});
+    listing_options options;
+    options.references = true;
+    EXPECT_EQ(traced(0x4000, 0x4007, {0x4000, 0x4005}, options),
+              "4000  @213412   ld      hl,0x1234               data=0x1234\n"
+              "4003  @18fc     jr      0x4001                  code=0x4001"
+              "  ; not followed: 0x4001 lies inside the instruction at 0x4000\n"
+              "4005  @c30090   jp      0x9000                  code=0x9000"
+              "  ; not followed: 0x9000 lies outside the image\n");
+}
+
+TEST_F(listing, a_range_that_starts_inside_an_instruction_shows_its_rest_as_data) {
+    load(0x4000, {0x21, 0x34, 0x12, 0xc9});
+    EXPECT_EQ(traced(0x4001, 0x4003, {0x4000}),
+              "4001  @3412     db      0x34,0x12  ; inside the instruction at 0x4000\n"
+              "4003  @c9       ret\n");
+}
+
+TEST_F(listing, labels_and_remarks_break_data_runs_and_gaps_end_them) {
+    load(0x4000, {0xc9, 0x01, 0x02, 0x03, 0x04});
+    load(0x5000, {0x05});
+    symbols.add("table", 0x4003);
+    symbols.add("inside_nothing", 0x4fff);
+    EXPECT_EQ(traced(0x4000, 0x5000, {0x4000}),
+              "4000  @c9       ret\n"
+              "4001  @0102     db      0x01,0x02\n"
+              "table:\n"
+              "4003  @0304     db      0x03,0x04\n"
+              "5000  @05       db      0x05\n");
 }
 
 }  // namespace

@@ -111,4 +111,33 @@ TEST_F(callbacks, symbol_callback_writes_name_and_offset_within_reach) {
     EXPECT_EQ(find_symbol(0x0fff, name, &offset), 0);
 }
 
+TEST_F(callbacks, made_up_labels_name_only_their_own_address_and_give_way_to_symbols_there) {
+    symbol_table labels;
+    labels.add("jump_1002", 0x1002);
+    labels.add("call_fffe", 0xfffe);  // where the user's "top" stands
+    serve_callbacks(image, symbols, 4, &labels);
+    const std::string long_name(198, 'x');
+    const struct {
+        uint32_t address;
+        std::string name;
+        int32_t offset;
+    } cases[] = {
+        {0x1002, "jump_1002", 0},  // before the user's symbol in reach
+        {0x1003, long_name, 3},    // the label's reach is 0; the user's 4 bytes
+        {0xfffe, "top", 0},
+        {0x1000, long_name, 0},
+    };
+    for (const auto& c : cases) {
+        char name[212];
+        int32_t offset = -7;
+        ASSERT_EQ(find_symbol(c.address, name, &offset), 1) << std::hex << c.address;
+        EXPECT_EQ(name, c.name) << std::hex << c.address;
+        EXPECT_EQ(offset, c.offset) << std::hex << c.address;
+    }
+    serve_callbacks(image, symbols, 0, &labels);
+    char name[212];
+    int32_t offset = 0;
+    EXPECT_EQ(find_symbol(0x1003, name, &offset), 0);
+}
+
 }  // namespace
