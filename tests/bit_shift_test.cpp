@@ -5,34 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/z80dis.h"
+#include "bit_shift_fixture.h"
 #include "support/test_host.h"
 
 namespace {
 
-using dir80::ST_DISP;
-using dir80::ST_ILL_SHIFT;
-using dir80::ST_IX;
-using dir80::ST_IY;
+using bit_shift_tests::AT;
+using bit_shift_tests::bit_shift;
 using test_support::disassemble;
 using test_support::rendered;
 using test_support::reset_options;
 using test_support::test_host;
-
-constexpr uint16_t AT = 0x1000;
-
-class bit_shift : public ::testing::Test {
-protected:
-    void SetUp() override {
-        reset_options("noop");
-        host.use();
-    }
-    rendered render(const std::vector<uint8_t>& bytes, uint16_t address = AT) {
-        host.poke(address, bytes);
-        return disassemble(address);
-    }
-    test_host host;
-};
 
 struct cb_case {
     std::vector<uint8_t> bytes;
@@ -162,38 +145,6 @@ TEST_F(bit_shift, every_final_byte_is_an_instruction_with_and_without_a_prefix) 
             EXPECT_EQ(r.text, expected_cb_line(final_byte, p.memory_operand));
             EXPECT_EQ(r.length, p.length);
         }
-    }
-}
-
-// The handler on its own, to see which state bits it leaves behind.
-TEST_F(bit_shift, leaves_the_state_bits_its_operand_and_selector_call_for) {
-    struct state_case {
-        uint8_t prefix_bits;
-        std::vector<uint8_t> after_cb;  // displacement (under a prefix) and final byte
-        const char* text;
-        uint8_t state_after;
-    };
-    const state_case cases[] = {
-        {0, {0x11}, "rl      c", 0},
-        {0, {0x7e}, "bit     7,(hl)", 0},
-        {0, {0x30}, "???     b", ST_ILL_SHIFT},
-        {0, {0x37}, "???     a", ST_ILL_SHIFT},
-        {ST_IX, {0x05, 0x46}, "bit     0,(ix+0x05)", 0},
-        {ST_IY, {0xfe, 0xc6}, "set     0,(iy-0x02)", 0},
-        {ST_IX, {0x05, 0x36}, "???     (ix+0x05)", ST_ILL_SHIFT},
-        {ST_IX, {0x05, 0x00}, "rlc     b", ST_IX | ST_DISP},
-        {ST_IY, {0x05, 0x34}, "???     h", ST_IY | ST_DISP | ST_ILL_SHIFT},
-    };
-    for (const state_case& c : cases) {
-        host.poke(AT, c.after_cb);
-        dir80::z80dis decoder;
-        decoder.state = c.prefix_bits;
-        uint16_t cursor = AT;
-        char text[64];
-        ASSERT_EQ(decoder.decode(0xcb, &cursor, text), 1) << c.text;
-        EXPECT_STREQ(text, c.text);
-        EXPECT_EQ(decoder.state, c.state_after) << c.text;
-        EXPECT_EQ(cursor, AT + c.after_cb.size()) << c.text;
     }
 }
 

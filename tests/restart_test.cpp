@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
 #include "support/test_host.h"
 
 namespace {
@@ -70,13 +69,14 @@ protected:
     }
     // Without the byte column, which reads the bytes again, a restart reads
     // exactly its own bytes in order, and then the refused one only where its
-    // line says so.
+    // line says so. The expected line shows whether the column is on.
     void check(const restart_case& c) {
         const rendered r = render_at(AT, c.code, c.refuse_after);
         EXPECT_EQ(r.result, 1) << c.line;
         EXPECT_EQ(r.text, c.line);
         EXPECT_EQ(r.length, c.length) << c.line;
-        if (!dir80::opt_op) {
+        const bool byte_column = c.line.front() == '@';
+        if (!byte_column) {
             const bool noted = c.line.find(CANT_READ) != std::string::npos;
             const size_t read = static_cast<size_t>(c.length) + (noted ? 1 : 0);
             EXPECT_EQ(last_reads, consecutive(AT, read)) << c.line;
