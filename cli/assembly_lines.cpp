@@ -67,19 +67,12 @@ void assembly_writer::instruction(uint32_t address, const char* text, uint32_t l
 }
 
 void assembly_writer::data(uint32_t address, uint32_t count, std::string_view note) {
-    uint8_t bytes[DATA_LINE_BYTES];
-    while (count > 0) {
-        const size_t window = std::min<size_t>(count, DATA_LINE_BYTES);
-        for (size_t i = 0; i < window; ++i)
-            bytes[i] = image_.byte(wrapped(address + static_cast<uint32_t>(i)));
-        const data_line line = next_data_line(bytes, window);
+    for_each_data_line(image_, address, count, [&](uint32_t, const data_line& line) {
         std::string text = INDENT + line.text;
         append_comment(text, note);
         body_ += text + '\n';
         note = {};
-        address += static_cast<uint32_t>(line.length);
-        count -= static_cast<uint32_t>(line.length);
-    }
+    });
 }
 
 void assembly_writer::undecodable(uint32_t address) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "memory_image.h"
+
 namespace dir80_host {
 
 namespace {
@@ -38,6 +40,20 @@ data_line next_data_line(const uint8_t* bytes, size_t count) {
         }
     }
     return line;
+}
+
+void for_each_data_line(const memory_image& image, uint32_t address, uint32_t count,
+                        const std::function<void(uint32_t, const data_line&)>& emit) {
+    uint8_t bytes[DATA_LINE_BYTES];
+    while (count > 0) {
+        const size_t window = std::min<size_t>(count, DATA_LINE_BYTES);
+        for (size_t i = 0; i < window; ++i)
+            bytes[i] = image.byte(static_cast<uint16_t>((address + i) & 0xffff));
+        const data_line line = next_data_line(bytes, window);
+        emit(address, line);
+        address += static_cast<uint32_t>(line.length);
+        count -= static_cast<uint32_t>(line.length);
+    }
 }
 
 }  // namespace dir80_host

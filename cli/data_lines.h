@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dir80_host {
@@ -20,5 +21,12 @@ struct data_line {
 // more printable characters becomes text; a double quote and a backslash
 // stay numbers, since the two assemblers give them different meanings.
 data_line next_data_line(const uint8_t* bytes, size_t count);
+
+class memory_image;
+
+// Splits the count bytes from address on (wrapping past 0xffff) into db lines
+// and hands each, with its address, to emit in order.
+void for_each_data_line(const memory_image& image, uint32_t address, uint32_t count,
+                        const std::function<void(uint32_t, const data_line&)>& emit);
 
 }  // namespace dir80_host

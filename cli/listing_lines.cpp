@@ -55,22 +55,15 @@ void listing_writer::instruction(uint32_t address, const char* text, uint32_t,
 }
 
 void listing_writer::data(uint32_t address, uint32_t count, std::string_view note) {
-    uint8_t bytes[DATA_LINE_BYTES];
-    while (count > 0) {
-        const size_t window = std::min<size_t>(count, DATA_LINE_BYTES);
-        for (size_t i = 0; i < window; ++i)
-            bytes[i] = image_.byte(wrapped(address + static_cast<uint32_t>(i)));
-        const data_line line = next_data_line(bytes, window);
-        append_hex4(out_, address);
+    for_each_data_line(image_, address, count, [&](uint32_t at, const data_line& line) {
+        append_hex4(out_, at);
         out_ += "  ";
-        if (options_.byte_column) append_byte_column(address, line.length);
+        if (options_.byte_column) append_byte_column(at, line.length);
         out_ += line.text;
         append_note(note);
         out_ += '\n';
         note = {};
-        address += static_cast<uint32_t>(line.length);
-        count -= static_cast<uint32_t>(line.length);
-    }
+    });
 }
 
 void listing_writer::undecodable(uint32_t address) {
