@@ -8,15 +8,27 @@
 
 namespace dir80 {
 
-const char* const alu_ops[8] = {"add     a,", "adc     a,", "sub     ", "sbc     a,",
-                                "and     ",   "xor     ",   "or      ", "cp      "};
+constexpr short_text alu_texts[8] = {
+    make_short_text("add     a,"), make_short_text("adc     a,"), make_short_text("sub     "),
+    make_short_text("sbc     a,"), make_short_text("and     "),   make_short_text("xor     "),
+    make_short_text("or      "),   make_short_text("cp      "),
+};
+constexpr short_text condition_texts[8] = {
+    make_short_text("nz"), make_short_text("z"),  make_short_text("nc"), make_short_text("c"),
+    make_short_text("po"), make_short_text("pe"), make_short_text("p"),  make_short_text("m"),
+};
+const char* const alu_ops[8] = {alu_texts[0].text, alu_texts[1].text, alu_texts[2].text,
+                                alu_texts[3].text, alu_texts[4].text, alu_texts[5].text,
+                                alu_texts[6].text, alu_texts[7].text};
 const char* const shift_ops[8] = {"rlc", "rrc", "rl ", "rr ", "sla", "sra", "???", "srl"};
 const char* const bit_ops[4] = {"???", "bit", "res", "set"};
-const char* const conditions[8] = {"nz", "z", "nc", "c", "po", "pe", "p", "m"};
+const char* const conditions[8] = {condition_texts[0].text, condition_texts[1].text,
+                                   condition_texts[2].text, condition_texts[3].text,
+                                   condition_texts[4].text, condition_texts[5].text,
+                                   condition_texts[6].text, condition_texts[7].text};
 
 namespace {
 
-const char* const REG8_NAMES[8] = {"b", "c", "d", "e", "h", "l", "(hl)", "a"};
 const char* const PAIR_NAMES[4] = {"bc", "de", "hl", "sp"};
 
 // Asks the host for a name for address, written at name. Returns the end of
@@ -30,36 +42,52 @@ char* lookup_symbol(uint16_t address, char* name, int32_t* offset) {
     return name + length;
 }
 
-}  // namespace
-
-char* format_address(uint16_t address, char* buffer) {
-    int32_t offset;
-    char* end = opt_sym ? lookup_symbol(address, buffer, &offset) : nullptr;
-    text_writer out(end ? end : buffer);
-    if (!end) {
-        out.hex16(address);
-    } else if (offset != 0) {
+// The name and its "+0x%04x" offset, copied from the host's answer.
+void put_symbol(text_writer& out, const char* name, const char* end, int32_t offset) {
+    out.put_bytes(name, static_cast<size_t>(end - name));
+    if (offset != 0) {
         out.put_char('+');
         out.hex_min4(static_cast<uint32_t>(offset));
     }
+}
+
+}  // namespace
+
+void put_address(text_writer& out, uint16_t address) {
+    if (opt_sym) {
+        char name[SYMBOL_BUFFER_SIZE];
+        int32_t offset;
+        if (const char* end = lookup_symbol(address, name, &offset)) {
+            put_symbol(out, name, end, offset);
+            return;
+        }
+    }
+    out.hex16(address);
+}
+
+void put_symbol_note(text_writer& out, uint16_t address) {
+    if (!opt_sym) return;
+    char name[SYMBOL_BUFFER_SIZE];
+    int32_t offset;
+    // The host writes from the second character on, as it does for
+    // format_symbol_note, so both offer it the same room.
+    const char* end = lookup_symbol(address, name + 1, &offset);
+    if (!end) return;
+    out.put_char('{');
+    put_symbol(out, name + 1, end, offset);
+    out.put_char('}');
+}
+
+char* format_address(uint16_t address, char* buffer) {
+    text_writer out(buffer);
+    put_address(out, address);
     out.end();
     return buffer;
 }
 
 char* format_symbol_note(uint16_t address, char* buffer) {
-    int32_t offset;
-    char* end = opt_sym ? lookup_symbol(address, buffer + 1, &offset) : nullptr;
-    if (!end) {
-        buffer[0] = '\0';
-        return buffer;
-    }
-    buffer[0] = '{';
-    text_writer out(end);
-    if (offset != 0) {
-        out.put_char('+');
-        out.hex_min4(static_cast<uint32_t>(offset));
-    }
-    out.put_char('}');
+    text_writer out(buffer);
+    put_symbol_note(out, address);
     out.end();
     return buffer;
 }
@@ -75,32 +103,31 @@ int z80dis::fetch_displacement(uint16_t& cursor) {
 }
 
 int z80dis::reg8_operand(uint8_t field, uint16_t& cursor, char* out) {
-    if (field != 6) {
-        out[0] = REG8_NAMES[field][0];
-        out[1] = '\0';
-        return 1;
-    }
-    if (!fetch_displacement(cursor)) return 0;
-    char index;
-    if (state & ST_IX)
-        index = 'x';
-    else if (state & ST_IY)
-        index = 'y';
-    else {
-        std::memcpy(out, "(hl)", 5);
-        return 1;
-    }
-    state &= static_cast<uint8_t>(~(ST_IX | ST_IY | ST_DISP));
+    if (field == 6 && !fetch_displacement(cursor)) return 0;
     text_writer text(out);
-    text.put("(i");
-    text.put_char(index);
-    if (disp != 0) {
-        text.put_char(disp > 0 ? '+' : '-');
-        text.hex8(static_cast<uint8_t>(disp > 0 ? disp : -disp));
-    }
-    text.put_char(')');
+    put_reg8(text, field);
     text.end();
     return 1;
+}
+
+void z80dis::put_memory_operand(text_writer& out) {
+    char index;
+    if (state & ST_IX) {
+        index = 'x';
+    } else if (state & ST_IY) {
+        index = 'y';
+    } else {
+        out.put("(hl)");
+        return;
+    }
+    state &= static_cast<uint8_t>(~(ST_IX | ST_IY | ST_DISP));
+    out.put("(i");
+    out.put_char(index);
+    if (disp != 0) {
+        out.put_char(disp > 0 ? '+' : '-');
+        out.hex8(static_cast<uint8_t>(disp > 0 ? disp : -disp));
+    }
+    out.put_char(')');
 }
 
 const char* z80dis::hl_name() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/text.h"
+
 namespace dir80 {
 
 // The address as the host's symbol ("start", "start+0x0005") or as
@@ -14,6 +16,11 @@ char* format_address(uint16_t address, char* buffer);
 // or the empty text. buffer must hold SYMBOL_BUFFER_SIZE characters.
 char* format_symbol_note(uint16_t address, char* buffer);
 
+// The same two texts written straight into a line, so that the common case,
+// no symbol, goes to the line without a detour through a buffer.
+void put_address(text_writer& out, uint16_t address);
+void put_symbol_note(text_writer& out, uint16_t address);
+
 // Indexed by bits 5-3 of the arithmetic and logic opcodes; each entry fills
 // the mnemonic field and names the implied "a," where the assembler wants it.
 extern const char* const alu_ops[8];
@@ -23,5 +30,9 @@ extern const char* const shift_ops[8];
 extern const char* const bit_ops[4];
 // Indexed by bits 5-3 of the conditional jumps, calls and returns.
 extern const char* const conditions[8];
+
+// alu_ops and conditions with their lengths, for text_writer::put.
+extern const short_text alu_texts[8];
+extern const short_text condition_texts[8];
 
 }  // namespace dir80

@@ -9,6 +9,19 @@
 
 namespace dir80 {
 
+// A fixed text of 1 to 16 characters with its length, so that writing it
+// needs no scan for its end.
+struct short_text {
+    const char* text;
+    uint8_t length;
+};
+
+template <size_t N>
+constexpr short_text make_short_text(const char (&s)[N]) {
+    static_assert(N >= 2 && N - 1 <= 16, "a short text has 1 to 16 characters");
+    return {s, static_cast<uint8_t>(N - 1)};
+}
+
 class text_writer {
 public:
     explicit text_writer(char* at) : p_(at) {}
@@ -19,9 +32,30 @@ public:
         std::memcpy(p_, s, N - 1);
         p_ += N - 1;
     }
-    void put_str(const char* s) {
-        while (*s) *p_++ = *s++;
+    void put(const short_text& s) { put_n(s.text, s.length); }
+    // n characters of s, 1 to 16. Two overlapping moves cover every length
+    // of a size class, so there is no loop whose exit depends on the text.
+    void put_n(const char* s, size_t n) {
+        if (n >= 8) {
+            move<8>(p_, s);
+            move<8>(p_ + n - 8, s + n - 8);
+        } else if (n >= 4) {
+            move<4>(p_, s);
+            move<4>(p_ + n - 4, s + n - 4);
+        } else {
+            p_[0] = s[0];
+            p_[n / 2] = s[n / 2];
+            p_[n - 1] = s[n - 1];
+        }
+        p_ += n;
     }
+    // Any number of characters, as for a name the host wrote.
+    void put_bytes(const char* s, size_t n) {
+        std::memcpy(p_, s, n);
+        p_ += n;
+    }
+    // Register and register-pair names are two characters: "hl", "ix", "af".
+    void put_pair(const char* name) { put_n(name, 2); }
     void put_char(char c) { *p_++ = c; }
 
     // "0x%02x"
@@ -70,6 +104,11 @@ public:
     static bool is_printable(uint8_t v) { return v >= 0x20 && v <= 0x7e; }
 
 private:
+    template <size_t N>
+    static void move(char* to, const char* from) {
+        std::memcpy(to, from, N);
+    }
+
     static constexpr char DIGITS[] = "0123456789abcdef";
     char* p_;
 };

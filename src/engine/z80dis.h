@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/dis.h"
+#include "engine/text.h"
 
 namespace dir80 {
 
@@ -25,6 +26,9 @@ constexpr size_t REG_OPERAND_SIZE = 12;
 // keeps a host that writes more from overrunning the stack.
 constexpr size_t SYMBOL_BUFFER_SIZE = 1024;
 constexpr size_t MAX_SYMBOL_NAME = 198;
+
+// The 8-bit registers by field; field 6, the memory operand, is written apart.
+constexpr char REG8_LETTERS[] = "bcdehl a";
 
 class z80dis;
 using OpHandler = int (z80dis::*)(uint8_t opcode, uint16_t* cursor, char* text);
@@ -50,6 +54,16 @@ public:
     // Operand operations; they carry out the index-prefix protocol.
     int fetch_displacement(uint16_t& cursor);
     int reg8_operand(uint8_t field, uint16_t& cursor, char* out);
+    // reg8_operand written straight into a line. For field 6 under a prefix
+    // the displacement must have been fetched (fetch_displacement), so that
+    // every byte of the encoding is read before the text is written.
+    void put_reg8(text_writer& out, uint8_t field) {
+        if (field == 6)
+            put_memory_operand(out);
+        else
+            out.put_char(REG8_LETTERS[field]);
+    }
+    void put_memory_operand(text_writer& out);
     const char* hl_name();
     const char* pair_name(uint8_t field);
     const char* pair_name_sp(uint8_t field);

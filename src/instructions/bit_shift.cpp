@@ -14,23 +14,21 @@ int z80dis::handle_cb(uint8_t, uint16_t* cursor, char* text) {
     const uint8_t group = final_byte >> 6;
     const uint8_t selector = (final_byte >> 3) & 7;
 
-    // Under a prefix a plain register still takes the displacement consumed
-    // above; the operand itself reads nothing more, so it cannot fail.
-    char operand[REG_OPERAND_SIZE];
-    reg8_operand(final_byte & 7, *cursor, operand);
-
+    // The mnemonics of both tables are three characters.
     text_writer out(text);
     if (group == 0) {
-        out.put_str(shift_ops[selector]);
+        out.put_n(shift_ops[selector], 3);
         out.put("     ");
         if (selector == 6) state |= ST_ILL_SHIFT;
     } else {
-        out.put_str(bit_ops[group]);
+        out.put_n(bit_ops[group], 3);
         out.put("     ");
         out.put_char(static_cast<char>('0' + selector));
         out.put_char(',');
     }
-    out.put_str(operand);
+    // Under a prefix a plain register still takes the displacement consumed
+    // above; the operand itself reads nothing more.
+    put_reg8(out, final_byte & 7);
     out.end();
     return 1;
 }

@@ -12,36 +12,36 @@ namespace {
 
 // The second bytes whose whole text is fixed, indexed by that byte.
 struct fixed_ed_texts {
-    const char* text[256] = {};
+    short_text text[256] = {};
     constexpr fixed_ed_texts() {
-        text[0x44] = "neg";
-        text[0x45] = "retn";
-        text[0x46] = "im 0";
-        text[0x47] = "ld      i,a";
-        text[0x4d] = "reti";
-        text[0x4f] = "ld      r,a";
-        text[0x56] = "im 1";
-        text[0x57] = "ld      a,i";
-        text[0x5e] = "im 2";
-        text[0x5f] = "ld      a,r";
-        text[0x67] = "rrd";
-        text[0x6f] = "rld";
-        text[0xa0] = "ldi";
-        text[0xa1] = "cpi";
-        text[0xa2] = "ini";
-        text[0xa3] = "outi";
-        text[0xa8] = "ldd";
-        text[0xa9] = "cpd";
-        text[0xaa] = "ind";
-        text[0xab] = "outd";
-        text[0xb0] = "ldir";
-        text[0xb1] = "cpir";
-        text[0xb2] = "inir";
-        text[0xb3] = "otir";
-        text[0xb8] = "lddr";
-        text[0xb9] = "cpdr";
-        text[0xba] = "indr";
-        text[0xbb] = "otdr";
+        text[0x44] = make_short_text("neg");
+        text[0x45] = make_short_text("retn");
+        text[0x46] = make_short_text("im 0");
+        text[0x47] = make_short_text("ld      i,a");
+        text[0x4d] = make_short_text("reti");
+        text[0x4f] = make_short_text("ld      r,a");
+        text[0x56] = make_short_text("im 1");
+        text[0x57] = make_short_text("ld      a,i");
+        text[0x5e] = make_short_text("im 2");
+        text[0x5f] = make_short_text("ld      a,r");
+        text[0x67] = make_short_text("rrd");
+        text[0x6f] = make_short_text("rld");
+        text[0xa0] = make_short_text("ldi");
+        text[0xa1] = make_short_text("cpi");
+        text[0xa2] = make_short_text("ini");
+        text[0xa3] = make_short_text("outi");
+        text[0xa8] = make_short_text("ldd");
+        text[0xa9] = make_short_text("cpd");
+        text[0xaa] = make_short_text("ind");
+        text[0xab] = make_short_text("outd");
+        text[0xb0] = make_short_text("ldir");
+        text[0xb1] = make_short_text("cpir");
+        text[0xb2] = make_short_text("inir");
+        text[0xb3] = make_short_text("otir");
+        text[0xb8] = make_short_text("lddr");
+        text[0xb9] = make_short_text("cpdr");
+        text[0xba] = make_short_text("indr");
+        text[0xbb] = make_short_text("otdr");
     }
 };
 constexpr fixed_ed_texts FIXED_ED;
@@ -53,20 +53,19 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
     if (!fetch_byte(*cursor, &second)) return 0;
     text_writer out(text);
 
-    if (const char* fixed = FIXED_ED.text[second]) {
-        out.put_str(fixed);
+    if (FIXED_ED.text[second].text) {
+        out.put(FIXED_ED.text[second]);
         out.end();
         return 1;
     }
 
     const uint8_t pair = (second >> 4) & 3;
-    char symbol[SYMBOL_BUFFER_SIZE];
     switch (second & 0xcf) {
         case 0x42:
         case 0x4a:
             // pair_name: these have no index form, so the prefix stays unused.
             out.put((second & 0x08) ? "adc     hl," : "sbc     hl,");
-            out.put_str(pair_name(pair));
+            out.put_pair(pair_name(pair));
             out.end();
             return 1;
         case 0x43: {
@@ -74,9 +73,9 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
             if (!fetch_word(*cursor, &nn)) return 0;
             if (pair == 2) state |= ST_LONG_FORM;
             out.put("ld      (");
-            out.put_str(format_address(nn, symbol));
+            put_address(out, nn);
             out.put("),");
-            out.put_str(pair_name_sp(pair));
+            out.put_pair(pair_name_sp(pair));
             out.end();
             return 1;
         }
@@ -85,15 +84,15 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
             if (!fetch_word(*cursor, &nn)) return 0;
             if (pair == 2) state |= ST_LONG_FORM;
             out.put("ld      ");
-            out.put_str(pair_name_sp(pair));
+            out.put_pair(pair_name_sp(pair));
             out.put(",(");
-            out.put_str(format_address(nn, symbol));
+            put_address(out, nn);
             out.put_char(')');
             uint16_t stored;
             if (read_word(nn, &stored)) {
                 out.put(" ; =");
                 out.hex16(stored);
-                out.put_str(format_symbol_note(stored, symbol));
+                put_symbol_note(out, stored);
             }
             out.end();
             return 1;
@@ -107,15 +106,15 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
         // Marked before the operand is formed: forming (ix+d) clears the
         // prefix bit.
         if (state & (ST_IX | ST_IY)) state |= ST_ILL_PREFIX;
-        char operand[REG_OPERAND_SIZE];
-        if (!reg8_operand((second >> 3) & 7, *cursor, operand)) return 0;
+        const uint8_t operand = (second >> 3) & 7;
+        if (operand == 6 && !fetch_displacement(*cursor)) return 0;
         if (port_group == 0x40) {
             out.put("in      ");
-            out.put_str(operand);
+            put_reg8(out, operand);
             out.put(",(c)");
         } else {
             out.put("out     (c),");
-            out.put_str(operand);
+            put_reg8(out, operand);
         }
         out.end();
         return 1;

@@ -16,76 +16,72 @@ uint8_t field_p(uint8_t opcode) { return (opcode >> 4) & 3; }
 
 // Texts of the instructions without operand bytes, indexed by opcode.
 struct fixed_texts {
-    const char* text[256] = {};
+    short_text text[256] = {};
     constexpr fixed_texts() {
-        text[0x00] = "nop";
-        text[0x02] = "ld      (bc),a";
-        text[0x07] = "rlca";
-        text[0x08] = "ex      af,af'";
-        text[0x0a] = "ld      a,(bc)";
-        text[0x0f] = "rrca";
-        text[0x12] = "ld      (de),a";
-        text[0x17] = "rla";
-        text[0x1a] = "ld      a,(de)";
-        text[0x1f] = "rra";
-        text[0x27] = "daa";
-        text[0x2f] = "cpl";
-        text[0x37] = "scf";
-        text[0x3f] = "ccf";
-        text[0x76] = "halt";
-        text[0xc9] = "ret";
-        text[0xd9] = "exx";
-        text[0xeb] = "ex      de,hl";
-        text[0xf3] = "di";
-        text[0xfb] = "ei";
+        text[0x00] = make_short_text("nop");
+        text[0x02] = make_short_text("ld      (bc),a");
+        text[0x07] = make_short_text("rlca");
+        text[0x08] = make_short_text("ex      af,af'");
+        text[0x0a] = make_short_text("ld      a,(bc)");
+        text[0x0f] = make_short_text("rrca");
+        text[0x12] = make_short_text("ld      (de),a");
+        text[0x17] = make_short_text("rla");
+        text[0x1a] = make_short_text("ld      a,(de)");
+        text[0x1f] = make_short_text("rra");
+        text[0x27] = make_short_text("daa");
+        text[0x2f] = make_short_text("cpl");
+        text[0x37] = make_short_text("scf");
+        text[0x3f] = make_short_text("ccf");
+        text[0x76] = make_short_text("halt");
+        text[0xc9] = make_short_text("ret");
+        text[0xd9] = make_short_text("exx");
+        text[0xeb] = make_short_text("ex      de,hl");
+        text[0xf3] = make_short_text("di");
+        text[0xfb] = make_short_text("ei");
     }
 };
 constexpr fixed_texts FIXED;
 
-// The relative jumps keep their condition in the fixed text.
-const char* relative_jump_text(uint8_t opcode) {
-    switch (opcode) {
-        case 0x10: return "djnz    ";
-        case 0x20: return "jr      nz,";
-        case 0x28: return "jr      z,";
-        case 0x30: return "jr      nc,";
-        case 0x38: return "jr      c,";
-        default: return "jr      ";
-    }
-}
+// The relative jumps by bits 5-3 of the opcode (0x10 djnz to 0x38 jr c);
+// they keep their condition in the fixed text.
+constexpr short_text RELATIVE_JUMPS[8] = {
+    make_short_text("jr      "),    make_short_text("jr      "),    make_short_text("djnz    "),
+    make_short_text("jr      "),    make_short_text("jr      nz,"), make_short_text("jr      z,"),
+    make_short_text("jr      nc,"), make_short_text("jr      c,"),
+};
 
 }  // namespace
 
 int z80dis::handle_fixed(uint8_t opcode, uint16_t*, char* text) {
     text_writer out(text);
-    out.put_str(FIXED.text[opcode]);
+    out.put(FIXED.text[opcode]);
     out.end();
     return 1;
 }
 
 int z80dis::handle_ld_r_r(uint8_t opcode, uint16_t* cursor, char* text) {
-    char destination[REG_OPERAND_SIZE];
-    char source[REG_OPERAND_SIZE];
-    if (!reg8_operand(field_y(opcode), *cursor, destination)) return 0;
-    if (!reg8_operand(field_z(opcode), *cursor, source)) return 0;
+    const uint8_t destination = field_y(opcode);
+    const uint8_t source = field_z(opcode);
+    // At most one of them is the memory operand (0x76 is halt).
+    if ((destination == 6 || source == 6) && !fetch_displacement(*cursor)) return 0;
     text_writer out(text);
     out.put("ld      ");
-    out.put_str(destination);
+    put_reg8(out, destination);
     out.put_char(',');
-    out.put_str(source);
+    put_reg8(out, source);
     out.end();
     return 1;
 }
 
 int z80dis::handle_ld_r_n(uint8_t opcode, uint16_t* cursor, char* text) {
-    char destination[REG_OPERAND_SIZE];
+    const uint8_t destination = field_y(opcode);
     // The displacement of (ix+d) comes before the immediate byte.
-    if (!reg8_operand(field_y(opcode), *cursor, destination)) return 0;
+    if (destination == 6 && !fetch_displacement(*cursor)) return 0;
     uint8_t n;
     if (!fetch_byte(*cursor, &n)) return 0;
     text_writer out(text);
     out.put("ld      ");
-    out.put_str(destination);
+    put_reg8(out, destination);
     out.put_char(',');
     out.hex8(n);
     out.char_comment(n);
@@ -96,10 +92,9 @@ int z80dis::handle_ld_r_n(uint8_t opcode, uint16_t* cursor, char* text) {
 int z80dis::handle_ld_nn_a(uint8_t, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("ld      (");
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.put("),a");
     out.end();
     return 1;
@@ -108,10 +103,9 @@ int z80dis::handle_ld_nn_a(uint8_t, uint16_t* cursor, char* text) {
 int z80dis::handle_ld_a_nn(uint8_t, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("ld      a,(");
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.put_char(')');
     // The byte loaded, when the host lets us see it; never a failure.
     uint8_t stored;
@@ -131,13 +125,12 @@ int z80dis::handle_ld_a_nn(uint8_t, uint16_t* cursor, char* text) {
 int z80dis::handle_ld_rr_nn(uint8_t opcode, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char note[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("ld      ");
-    out.put_str(pair_name_sp(field_p(opcode)));
+    out.put_pair(pair_name_sp(field_p(opcode)));
     out.put_char(',');
     out.hex16(nn);
-    out.put_str(format_symbol_note(nn, note));
+    put_symbol_note(out, nn);
     out.end();
     return 1;
 }
@@ -145,19 +138,18 @@ int z80dis::handle_ld_rr_nn(uint8_t opcode, uint16_t* cursor, char* text) {
 int z80dis::handle_ld_hl_nn(uint8_t, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char symbol[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("ld      ");
-    out.put_str(hl_name());
+    out.put_pair(hl_name());
     out.put(",(");
-    out.put_str(format_address(nn, symbol));
+    put_address(out, nn);
     out.put_char(')');
     // The word loaded, when the host lets us see it; never a failure.
     uint16_t stored;
     if (read_word(nn, &stored)) {
         out.put(" ; =");
         out.hex16(stored);
-        out.put_str(format_symbol_note(stored, symbol));
+        put_symbol_note(out, stored);
     }
     out.end();
     return 1;
@@ -166,12 +158,11 @@ int z80dis::handle_ld_hl_nn(uint8_t, uint16_t* cursor, char* text) {
 int z80dis::handle_ld_nn_hl(uint8_t, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("ld      (");
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.put("),");
-    out.put_str(hl_name());
+    out.put_pair(hl_name());
     out.end();
     return 1;
 }
@@ -179,7 +170,7 @@ int z80dis::handle_ld_nn_hl(uint8_t, uint16_t* cursor, char* text) {
 int z80dis::handle_ld_sp_hl(uint8_t, uint16_t*, char* text) {
     text_writer out(text);
     out.put("ld      sp,");
-    out.put_str(hl_name());
+    out.put_pair(hl_name());
     out.end();
     return 1;
 }
@@ -187,7 +178,7 @@ int z80dis::handle_ld_sp_hl(uint8_t, uint16_t*, char* text) {
 int z80dis::handle_push(uint8_t opcode, uint16_t*, char* text) {
     text_writer out(text);
     out.put("push    ");
-    out.put_str(pair_name_af(field_p(opcode)));
+    out.put_pair(pair_name_af(field_p(opcode)));
     out.end();
     return 1;
 }
@@ -195,7 +186,7 @@ int z80dis::handle_push(uint8_t opcode, uint16_t*, char* text) {
 int z80dis::handle_pop(uint8_t opcode, uint16_t*, char* text) {
     text_writer out(text);
     out.put("pop     ");
-    out.put_str(pair_name_af(field_p(opcode)));
+    out.put_pair(pair_name_af(field_p(opcode)));
     out.end();
     return 1;
 }
@@ -203,17 +194,17 @@ int z80dis::handle_pop(uint8_t opcode, uint16_t*, char* text) {
 int z80dis::handle_ex_sp_hl(uint8_t, uint16_t*, char* text) {
     text_writer out(text);
     out.put("ex      (sp),");
-    out.put_str(hl_name());
+    out.put_pair(hl_name());
     out.end();
     return 1;
 }
 
 int z80dis::handle_alu_r(uint8_t opcode, uint16_t* cursor, char* text) {
-    char source[REG_OPERAND_SIZE];
-    if (!reg8_operand(field_z(opcode), *cursor, source)) return 0;
+    const uint8_t source = field_z(opcode);
+    if (source == 6 && !fetch_displacement(*cursor)) return 0;
     text_writer out(text);
-    out.put_str(alu_ops[field_y(opcode)]);
-    out.put_str(source);
+    out.put(alu_texts[field_y(opcode)]);
+    put_reg8(out, source);
     out.end();
     return 1;
 }
@@ -222,7 +213,7 @@ int z80dis::handle_alu_n(uint8_t opcode, uint16_t* cursor, char* text) {
     uint8_t n;
     if (!fetch_byte(*cursor, &n)) return 0;
     text_writer out(text);
-    out.put_str(alu_ops[field_y(opcode)]);
+    out.put(alu_texts[field_y(opcode)]);
     out.hex8(n);
     out.char_comment(n);
     out.end();
@@ -230,21 +221,21 @@ int z80dis::handle_alu_n(uint8_t opcode, uint16_t* cursor, char* text) {
 }
 
 int z80dis::handle_inc_r(uint8_t opcode, uint16_t* cursor, char* text) {
-    char operand[REG_OPERAND_SIZE];
-    if (!reg8_operand(field_y(opcode), *cursor, operand)) return 0;
+    const uint8_t operand = field_y(opcode);
+    if (operand == 6 && !fetch_displacement(*cursor)) return 0;
     text_writer out(text);
     out.put("inc     ");
-    out.put_str(operand);
+    put_reg8(out, operand);
     out.end();
     return 1;
 }
 
 int z80dis::handle_dec_r(uint8_t opcode, uint16_t* cursor, char* text) {
-    char operand[REG_OPERAND_SIZE];
-    if (!reg8_operand(field_y(opcode), *cursor, operand)) return 0;
+    const uint8_t operand = field_y(opcode);
+    if (operand == 6 && !fetch_displacement(*cursor)) return 0;
     text_writer out(text);
     out.put("dec     ");
-    out.put_str(operand);
+    put_reg8(out, operand);
     out.end();
     return 1;
 }
@@ -255,10 +246,10 @@ int z80dis::handle_add_hl_rr(uint8_t opcode, uint16_t*, char* text) {
     const uint8_t prefix = state & (ST_IX | ST_IY);
     text_writer out(text);
     out.put("add     ");
-    out.put_str(hl_name());
+    out.put_pair(hl_name());
     out.put_char(',');
     state |= prefix;
-    out.put_str(pair_name_sp(field_p(opcode)));
+    out.put_pair(pair_name_sp(field_p(opcode)));
     out.end();
     return 1;
 }
@@ -266,7 +257,7 @@ int z80dis::handle_add_hl_rr(uint8_t opcode, uint16_t*, char* text) {
 int z80dis::handle_inc_rr(uint8_t opcode, uint16_t*, char* text) {
     text_writer out(text);
     out.put("inc     ");
-    out.put_str(pair_name_sp(field_p(opcode)));
+    out.put_pair(pair_name_sp(field_p(opcode)));
     out.end();
     return 1;
 }
@@ -274,7 +265,7 @@ int z80dis::handle_inc_rr(uint8_t opcode, uint16_t*, char* text) {
 int z80dis::handle_dec_rr(uint8_t opcode, uint16_t*, char* text) {
     text_writer out(text);
     out.put("dec     ");
-    out.put_str(pair_name_sp(field_p(opcode)));
+    out.put_pair(pair_name_sp(field_p(opcode)));
     out.end();
     return 1;
 }
@@ -282,10 +273,9 @@ int z80dis::handle_dec_rr(uint8_t opcode, uint16_t*, char* text) {
 int z80dis::handle_jp_nn(uint8_t, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("jp      ");
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.end();
     return 1;
 }
@@ -293,12 +283,11 @@ int z80dis::handle_jp_nn(uint8_t, uint16_t* cursor, char* text) {
 int z80dis::handle_jp_cc_nn(uint8_t opcode, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("jp      ");
-    out.put_str(conditions[field_y(opcode)]);
+    out.put(condition_texts[field_y(opcode)]);
     out.put_char(',');
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.end();
     return 1;
 }
@@ -308,10 +297,9 @@ int z80dis::handle_jr(uint8_t opcode, uint16_t* cursor, char* text) {
     if (!fetch_byte(*cursor, &e)) return 0;
     // Relative to the next instruction, after a prefix too; wraps at 64 KiB.
     const uint16_t target = static_cast<uint16_t>(*cursor + static_cast<int8_t>(e));
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
-    out.put_str(relative_jump_text(opcode));
-    out.put_str(format_address(target, address));
+    out.put(RELATIVE_JUMPS[field_y(opcode)]);
+    put_address(out, target);
     out.end();
     return 1;
 }
@@ -319,7 +307,7 @@ int z80dis::handle_jr(uint8_t opcode, uint16_t* cursor, char* text) {
 int z80dis::handle_jp_hl(uint8_t, uint16_t*, char* text) {
     text_writer out(text);
     out.put("jp      (");
-    out.put_str(hl_name());
+    out.put_pair(hl_name());
     out.put_char(')');
     out.end();
     return 1;
@@ -328,10 +316,9 @@ int z80dis::handle_jp_hl(uint8_t, uint16_t*, char* text) {
 int z80dis::handle_call_nn(uint8_t, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("call    ");
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.end();
     return 1;
 }
@@ -339,12 +326,11 @@ int z80dis::handle_call_nn(uint8_t, uint16_t* cursor, char* text) {
 int z80dis::handle_call_cc_nn(uint8_t opcode, uint16_t* cursor, char* text) {
     uint16_t nn;
     if (!fetch_word(*cursor, &nn)) return 0;
-    char address[SYMBOL_BUFFER_SIZE];
     text_writer out(text);
     out.put("call    ");
-    out.put_str(conditions[field_y(opcode)]);
+    out.put(condition_texts[field_y(opcode)]);
     out.put_char(',');
-    out.put_str(format_address(nn, address));
+    put_address(out, nn);
     out.end();
     return 1;
 }
@@ -352,7 +338,7 @@ int z80dis::handle_call_cc_nn(uint8_t opcode, uint16_t* cursor, char* text) {
 int z80dis::handle_ret_cc(uint8_t opcode, uint16_t*, char* text) {
     text_writer out(text);
     out.put("ret     ");
-    out.put_str(conditions[field_y(opcode)]);
+    out.put(condition_texts[field_y(opcode)]);
     out.end();
     return 1;
 }
