@@ -8,15 +8,6 @@
 
 namespace dir80 {
 
-constexpr short_text alu_texts[8] = {
-    make_short_text("add     a,"), make_short_text("adc     a,"), make_short_text("sub     "),
-    make_short_text("sbc     a,"), make_short_text("and     "),   make_short_text("xor     "),
-    make_short_text("or      "),   make_short_text("cp      "),
-};
-constexpr short_text condition_texts[8] = {
-    make_short_text("nz"), make_short_text("z"),  make_short_text("nc"), make_short_text("c"),
-    make_short_text("po"), make_short_text("pe"), make_short_text("p"),  make_short_text("m"),
-};
 const char* const alu_ops[8] = {alu_texts[0].text, alu_texts[1].text, alu_texts[2].text,
                                 alu_texts[3].text, alu_texts[4].text, alu_texts[5].text,
                                 alu_texts[6].text, alu_texts[7].text};
@@ -43,52 +34,49 @@ char* lookup_symbol(uint16_t address, char* name, int32_t* offset) {
 }
 
 // The name and its "+0x%04x" offset, copied from the host's answer.
-void put_symbol(text_writer& out, const char* name, const char* end, int32_t offset) {
+text_writer put_symbol(text_writer out, const char* name, const char* end, int32_t offset) {
     out.put_bytes(name, static_cast<size_t>(end - name));
     if (offset != 0) {
         out.put_char('+');
         out.hex_min4(static_cast<uint32_t>(offset));
     }
+    return out;
 }
 
 }  // namespace
 
-void put_address(text_writer& out, uint16_t address) {
+text_writer put_address(text_writer out, uint16_t address) {
     if (opt_sym) {
         char name[SYMBOL_BUFFER_SIZE];
         int32_t offset;
-        if (const char* end = lookup_symbol(address, name, &offset)) {
-            put_symbol(out, name, end, offset);
-            return;
-        }
+        if (const char* end = lookup_symbol(address, name, &offset))
+            return put_symbol(out, name, end, offset);
     }
     out.hex16(address);
+    return out;
 }
 
-void put_symbol_note(text_writer& out, uint16_t address) {
-    if (!opt_sym) return;
+text_writer put_symbol_note(text_writer out, uint16_t address) {
+    if (!opt_sym) return out;
     char name[SYMBOL_BUFFER_SIZE];
     int32_t offset;
     // The host writes from the second character on, as it does for
     // format_symbol_note, so both offer it the same room.
     const char* end = lookup_symbol(address, name + 1, &offset);
-    if (!end) return;
+    if (!end) return out;
     out.put_char('{');
-    put_symbol(out, name + 1, end, offset);
+    out = put_symbol(out, name + 1, end, offset);
     out.put_char('}');
+    return out;
 }
 
 char* format_address(uint16_t address, char* buffer) {
-    text_writer out(buffer);
-    put_address(out, address);
-    out.end();
+    put_address(text_writer(buffer), address).end();
     return buffer;
 }
 
 char* format_symbol_note(uint16_t address, char* buffer) {
-    text_writer out(buffer);
-    put_symbol_note(out, address);
-    out.end();
+    put_symbol_note(text_writer(buffer), address).end();
     return buffer;
 }
 
@@ -110,7 +98,7 @@ int z80dis::reg8_operand(uint8_t field, uint16_t& cursor, char* out) {
     return 1;
 }
 
-void z80dis::put_memory_operand(text_writer& out) {
+text_writer z80dis::put_memory_operand(text_writer out) {
     char index;
     if (state & ST_IX) {
         index = 'x';
@@ -118,7 +106,7 @@ void z80dis::put_memory_operand(text_writer& out) {
         index = 'y';
     } else {
         out.put("(hl)");
-        return;
+        return out;
     }
     state &= static_cast<uint8_t>(~(ST_IX | ST_IY | ST_DISP));
     out.put("(i");
@@ -128,6 +116,7 @@ void z80dis::put_memory_operand(text_writer& out) {
         out.hex8(static_cast<uint8_t>(disp > 0 ? disp : -disp));
     }
     out.put_char(')');
+    return out;
 }
 
 const char* z80dis::hl_name() {

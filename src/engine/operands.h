@@ -17,9 +17,11 @@ char* format_address(uint16_t address, char* buffer);
 char* format_symbol_note(uint16_t address, char* buffer);
 
 // The same two texts written straight into a line, so that the common case,
-// no symbol, goes to the line without a detour through a buffer.
-void put_address(text_writer& out, uint16_t address);
-void put_symbol_note(text_writer& out, uint16_t address);
+// no symbol, goes to the line without a detour through a buffer. They return
+// the writer past the text: passed by value, its position stays in a
+// register in the caller.
+text_writer put_address(text_writer out, uint16_t address);
+text_writer put_symbol_note(text_writer out, uint16_t address);
 
 // Indexed by bits 5-3 of the arithmetic and logic opcodes; each entry fills
 // the mnemonic field and names the implied "a," where the assembler wants it.
@@ -31,8 +33,16 @@ extern const char* const bit_ops[4];
 // Indexed by bits 5-3 of the conditional jumps, calls and returns.
 extern const char* const conditions[8];
 
-// alu_ops and conditions with their lengths, for text_writer::put.
-extern const short_text alu_texts[8];
-extern const short_text condition_texts[8];
+// alu_ops and conditions with their lengths, for text_writer::put. Defined
+// here so that handlers reach them without an indirection.
+inline constexpr short_text alu_texts[8] = {
+    make_short_text("add     a,"), make_short_text("adc     a,"), make_short_text("sub     "),
+    make_short_text("sbc     a,"), make_short_text("and     "),   make_short_text("xor     "),
+    make_short_text("or      "),   make_short_text("cp      "),
+};
+inline constexpr short_text condition_texts[8] = {
+    make_short_text("nz"), make_short_text("z"),  make_short_text("nc"), make_short_text("c"),
+    make_short_text("po"), make_short_text("pe"), make_short_text("p"),  make_short_text("m"),
+};
 
 }  // namespace dir80

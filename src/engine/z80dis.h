@@ -40,7 +40,10 @@ public:
     int ref_code(uint16_t address, uint16_t* result) override;
     int ref_data(uint16_t address, uint16_t* result) override;
     ~z80dis() override = default;
-    virtual int decode(uint8_t opcode, uint16_t* cursor, char* text);
+    // Inline, so that the driver's call is one table lookup.
+    virtual int decode(uint8_t opcode, uint16_t* cursor, char* text) {
+        return (this->*handlers[opcode])(opcode, cursor, text);
+    }
 
     OpHandler handlers[256];
     uint8_t state;
@@ -59,11 +62,11 @@ public:
     // every byte of the encoding is read before the text is written.
     void put_reg8(text_writer& out, uint8_t field) {
         if (field == 6)
-            put_memory_operand(out);
+            out = put_memory_operand(out);
         else
             out.put_char(REG8_LETTERS[field]);
     }
-    void put_memory_operand(text_writer& out);
+    text_writer put_memory_operand(text_writer out);
     const char* hl_name();
     const char* pair_name(uint8_t field);
     const char* pair_name_sp(uint8_t field);

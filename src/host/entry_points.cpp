@@ -1,5 +1,6 @@
 // The six exported entry points. Only the low 16 bits of an address count.
 #include "dir80.h"
+#include "engine/driver.h"
 #include "engine/z80dis.h"
 #include "host/session.h"
 
@@ -19,7 +20,8 @@ DIR80_EXPORT int DIR80_CALL vodis_disassemble(uint32_t address, int32_t* length,
     if (!decoder) return 0;
     const uint16_t start = static_cast<uint16_t>(address);
     uint16_t cursor = start;
-    if (!decoder->disassemble(&cursor, text)) return 0;
+    // The session's decoder is a z80dis: its driver runs here directly.
+    if (!dir80::drive(*decoder, &cursor, text)) return 0;
     *length = static_cast<uint16_t>(cursor - start);
     return 1;
 }

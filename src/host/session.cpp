@@ -23,20 +23,19 @@ int DIR80_CALLBACK no_symbols(uint32_t, char*, int32_t*) { return 0; }
 // bytes rather than an object, so that loading and unloading the module runs
 // no code.
 alignas(z80dis) unsigned char decoder_storage[sizeof(z80dis)];
-z80dis* decoder = nullptr;
 
 }  // namespace
 
 dir80_read_mem read_mem = refuse_every_read;
 dir80_get_symbol get_symbol = no_symbols;
 
-z80dis* session_decoder() { return decoder; }
+z80dis* current_decoder = nullptr;
 
 void start_session(dir80_read_mem memory, dir80_get_symbol symbols) {
     read_mem = memory ? memory : refuse_every_read;
     get_symbol = symbols ? symbols : no_symbols;
-    if (decoder) decoder->~z80dis();
-    decoder = new (decoder_storage) z80dis();
+    if (current_decoder) current_decoder->~z80dis();
+    current_decoder = new (decoder_storage) z80dis();
 }
 
 }  // namespace dir80

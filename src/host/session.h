@@ -19,8 +19,10 @@ extern int32_t opt_mtx;  // restart tags and in-line parameters
 extern dir80_read_mem read_mem;
 extern dir80_get_symbol get_symbol;
 
-// The session's decoder, or null before the first vodis_init.
-z80dis* session_decoder();
+// The session's decoder, or null before the first vodis_init. Inline, as
+// every rendering starts here.
+extern z80dis* current_decoder;
+inline z80dis* session_decoder() { return current_decoder; }
 void start_session(dir80_read_mem memory, dir80_get_symbol symbols);
 
 inline int read_byte(uint16_t address, uint8_t* value) {

@@ -73,7 +73,7 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
             if (!fetch_word(*cursor, &nn)) return 0;
             if (pair == 2) state |= ST_LONG_FORM;
             out.put("ld      (");
-            put_address(out, nn);
+            out = put_address(out, nn);
             out.put("),");
             out.put_pair(pair_name_sp(pair));
             out.end();
@@ -86,13 +86,13 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
             out.put("ld      ");
             out.put_pair(pair_name_sp(pair));
             out.put(",(");
-            put_address(out, nn);
+            out = put_address(out, nn);
             out.put_char(')');
             uint16_t stored;
             if (read_word(nn, &stored)) {
                 out.put(" ; =");
                 out.hex16(stored);
-                put_symbol_note(out, stored);
+                out = put_symbol_note(out, stored);
             }
             out.end();
             return 1;

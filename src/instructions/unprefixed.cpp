@@ -94,7 +94,7 @@ int z80dis::handle_ld_nn_a(uint8_t, uint16_t* cursor, char* text) {
     if (!fetch_word(*cursor, &nn)) return 0;
     text_writer out(text);
     out.put("ld      (");
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.put("),a");
     out.end();
     return 1;
@@ -105,7 +105,7 @@ int z80dis::handle_ld_a_nn(uint8_t, uint16_t* cursor, char* text) {
     if (!fetch_word(*cursor, &nn)) return 0;
     text_writer out(text);
     out.put("ld      a,(");
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.put_char(')');
     // The byte loaded, when the host lets us see it; never a failure.
     uint8_t stored;
@@ -130,7 +130,7 @@ int z80dis::handle_ld_rr_nn(uint8_t opcode, uint16_t* cursor, char* text) {
     out.put_pair(pair_name_sp(field_p(opcode)));
     out.put_char(',');
     out.hex16(nn);
-    put_symbol_note(out, nn);
+    out = put_symbol_note(out, nn);
     out.end();
     return 1;
 }
@@ -142,14 +142,14 @@ int z80dis::handle_ld_hl_nn(uint8_t, uint16_t* cursor, char* text) {
     out.put("ld      ");
     out.put_pair(hl_name());
     out.put(",(");
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.put_char(')');
     // The word loaded, when the host lets us see it; never a failure.
     uint16_t stored;
     if (read_word(nn, &stored)) {
         out.put(" ; =");
         out.hex16(stored);
-        put_symbol_note(out, stored);
+        out = put_symbol_note(out, stored);
     }
     out.end();
     return 1;
@@ -160,7 +160,7 @@ int z80dis::handle_ld_nn_hl(uint8_t, uint16_t* cursor, char* text) {
     if (!fetch_word(*cursor, &nn)) return 0;
     text_writer out(text);
     out.put("ld      (");
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.put("),");
     out.put_pair(hl_name());
     out.end();
@@ -275,7 +275,7 @@ int z80dis::handle_jp_nn(uint8_t, uint16_t* cursor, char* text) {
     if (!fetch_word(*cursor, &nn)) return 0;
     text_writer out(text);
     out.put("jp      ");
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.end();
     return 1;
 }
@@ -287,7 +287,7 @@ int z80dis::handle_jp_cc_nn(uint8_t opcode, uint16_t* cursor, char* text) {
     out.put("jp      ");
     out.put(condition_texts[field_y(opcode)]);
     out.put_char(',');
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.end();
     return 1;
 }
@@ -299,7 +299,7 @@ int z80dis::handle_jr(uint8_t opcode, uint16_t* cursor, char* text) {
     const uint16_t target = static_cast<uint16_t>(*cursor + static_cast<int8_t>(e));
     text_writer out(text);
     out.put(RELATIVE_JUMPS[field_y(opcode)]);
-    put_address(out, target);
+    out = put_address(out, target);
     out.end();
     return 1;
 }
@@ -318,7 +318,7 @@ int z80dis::handle_call_nn(uint8_t, uint16_t* cursor, char* text) {
     if (!fetch_word(*cursor, &nn)) return 0;
     text_writer out(text);
     out.put("call    ");
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.end();
     return 1;
 }
@@ -330,7 +330,7 @@ int z80dis::handle_call_cc_nn(uint8_t opcode, uint16_t* cursor, char* text) {
     out.put("call    ");
     out.put(condition_texts[field_y(opcode)]);
     out.put_char(',');
-    put_address(out, nn);
+    out = put_address(out, nn);
     out.end();
     return 1;
 }
