@@ -45,19 +45,16 @@ text_writer put_symbol(text_writer out, const char* name, const char* end, int32
 
 }  // namespace
 
-text_writer put_address(text_writer out, uint16_t address) {
-    if (opt_sym) {
-        char name[SYMBOL_BUFFER_SIZE];
-        int32_t offset;
-        if (const char* end = lookup_symbol(address, name, &offset))
-            return put_symbol(out, name, end, offset);
-    }
+text_writer put_symbol_or_address(text_writer out, uint16_t address) {
+    char name[SYMBOL_BUFFER_SIZE];
+    int32_t offset;
+    if (const char* end = lookup_symbol(address, name, &offset))
+        return put_symbol(out, name, end, offset);
     out.hex16(address);
     return out;
 }
 
-text_writer put_symbol_note(text_writer out, uint16_t address) {
-    if (!opt_sym) return out;
+text_writer put_symbol_note_if_named(text_writer out, uint16_t address) {
     char name[SYMBOL_BUFFER_SIZE];
     int32_t offset;
     // The host writes from the second character on, as it does for
@@ -80,8 +77,7 @@ char* format_symbol_note(uint16_t address, char* buffer) {
     return buffer;
 }
 
-int z80dis::fetch_displacement(uint16_t& cursor) {
-    if (!(state & (ST_IX | ST_IY)) || (state & ST_DISP)) return 1;
+int z80dis::read_displacement(uint16_t& cursor) {
     const uint16_t at = cursor++;
     uint8_t value;
     if (!read_byte(at, &value)) return 0;
@@ -98,16 +94,8 @@ int z80dis::reg8_operand(uint8_t field, uint16_t& cursor, char* out) {
     return 1;
 }
 
-text_writer z80dis::put_memory_operand(text_writer out) {
-    char index;
-    if (state & ST_IX) {
-        index = 'x';
-    } else if (state & ST_IY) {
-        index = 'y';
-    } else {
-        out.put("(hl)");
-        return out;
-    }
+text_writer z80dis::put_index_operand(text_writer out) {
+    const char index = (state & ST_IX) ? 'x' : 'y';
     state &= static_cast<uint8_t>(~(ST_IX | ST_IY | ST_DISP));
     out.put("(i");
     out.put_char(index);

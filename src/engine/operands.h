@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/text.h"
+#include "host/session.h"
 
 namespace dir80 {
 
@@ -19,9 +20,19 @@ char* format_symbol_note(uint16_t address, char* buffer);
 // The same two texts written straight into a line, so that the common case,
 // no symbol, goes to the line without a detour through a buffer. They return
 // the writer past the text: passed by value, its position stays in a
-// register in the caller.
-text_writer put_address(text_writer out, uint16_t address);
-text_writer put_symbol_note(text_writer out, uint16_t address);
+// register in the caller. With opt_sym off they are inline and ask nothing.
+text_writer put_symbol_or_address(text_writer out, uint16_t address);
+text_writer put_symbol_note_if_named(text_writer out, uint16_t address);
+
+inline text_writer put_address(text_writer out, uint16_t address) {
+    if (opt_sym) return put_symbol_or_address(out, address);
+    out.hex16(address);
+    return out;
+}
+
+inline text_writer put_symbol_note(text_writer out, uint16_t address) {
+    return opt_sym ? put_symbol_note_if_named(out, address) : out;
+}
 
 // Indexed by bits 5-3 of the arithmetic and logic opcodes; each entry fills
 // the mnemonic field and names the implied "a," where the assembler wants it.

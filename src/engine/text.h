@@ -22,6 +22,20 @@ constexpr short_text make_short_text(const char (&s)[N]) {
     return {s, static_cast<uint8_t>(N - 1)};
 }
 
+// The two digits of every byte value, "00" to "ff", so that a byte is
+// written with one lookup.
+struct hex_pair_table {
+    char digits[512] = {};
+    constexpr hex_pair_table() {
+        constexpr char DIGITS[] = "0123456789abcdef";
+        for (int v = 0; v < 256; ++v) {
+            digits[2 * v] = DIGITS[v >> 4];
+            digits[2 * v + 1] = DIGITS[v & 15];
+        }
+    }
+};
+inline constexpr hex_pair_table HEX_PAIRS;
+
 class text_writer {
 public:
     explicit text_writer(char* at) : p_(at) {}
@@ -60,26 +74,18 @@ public:
 
     // "0x%02x"
     void hex8(uint8_t v) {
-        p_[0] = '0';
-        p_[1] = 'x';
-        p_[2] = DIGITS[v >> 4];
-        p_[3] = DIGITS[v & 15];
-        p_ += 4;
+        put("0x");
+        digits8(v);
     }
     // "0x%04x"
     void hex16(uint16_t v) {
-        p_[0] = '0';
-        p_[1] = 'x';
-        p_[2] = DIGITS[v >> 12];
-        p_[3] = DIGITS[(v >> 8) & 15];
-        p_[4] = DIGITS[(v >> 4) & 15];
-        p_[5] = DIGITS[v & 15];
-        p_ += 6;
+        put("0x");
+        digits8(static_cast<uint8_t>(v >> 8));
+        digits8(static_cast<uint8_t>(v));
     }
     // "%02x": two digits without the prefix.
     void digits8(uint8_t v) {
-        p_[0] = DIGITS[v >> 4];
-        p_[1] = DIGITS[v & 15];
+        move<2>(p_, HEX_PAIRS.digits + 2 * v);
         p_ += 2;
     }
     // "0x%04x" of a 32-bit value: at least four digits, more when needed.

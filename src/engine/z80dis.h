@@ -54,8 +54,14 @@ public:
     void set_handlers(const uint8_t (&bits)[8], OpHandler handler);
     void build_handlers();
 
-    // Operand operations; they carry out the index-prefix protocol.
-    int fetch_displacement(uint16_t& cursor);
+    // Operand operations; they carry out the index-prefix protocol. The
+    // common cases, no prefix, are inline, so that a handler meeting them
+    // calls nothing.
+    int fetch_displacement(uint16_t& cursor) {
+        if (!(state & (ST_IX | ST_IY)) || (state & ST_DISP)) return 1;
+        return read_displacement(cursor);
+    }
+    int read_displacement(uint16_t& cursor);
     int reg8_operand(uint8_t field, uint16_t& cursor, char* out);
     // reg8_operand written straight into a line. For field 6 under a prefix
     // the displacement must have been fetched (fetch_displacement), so that
@@ -66,7 +72,15 @@ public:
         else
             out.put_char(REG8_LETTERS[field]);
     }
-    text_writer put_memory_operand(text_writer out);
+    text_writer put_memory_operand(text_writer out) {
+        if (!(state & (ST_IX | ST_IY))) {
+            out.put("(hl)");
+            return out;
+        }
+        return put_index_operand(out);
+    }
+    // "(ix+0x05)" and the like, consuming the prefix bit and the displacement.
+    text_writer put_index_operand(text_writer out);
     const char* hl_name();
     const char* pair_name(uint8_t field);
     const char* pair_name_sp(uint8_t field);

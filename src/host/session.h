@@ -6,6 +6,10 @@
 
 #include "dir80.h"
 
+// Everything declared here lives inside the module: hidden, so that the
+// module reaches its state directly rather than through the symbol table.
+#pragma GCC visibility push(hidden)
+
 namespace dir80 {
 
 class z80dis;
@@ -51,3 +55,5 @@ inline int fetch_word(uint16_t& cursor, uint16_t* value) {
 }
 
 }  // namespace dir80
+
+#pragma GCC visibility pop
