@@ -42,21 +42,24 @@ inline int write_byte_column(uint16_t start, uint16_t end, char* text) {
 
 inline int drive(z80dis& decoder, uint16_t* cursor, char* text) {
     const uint16_t start = *cursor;
-    const bool byte_column = opt_op != 0;
-    char* instruction = byte_column ? text + BYTE_COLUMN_WIDTH : text;
-
     uint8_t opcode;
-    if (!read_byte((*cursor)++, &opcode)) return 0;
+    if (!read_byte(start, &opcode)) return 0;
     decoder.state = 0;
+    uint16_t next = static_cast<uint16_t>(start + 1);
     // One prefix only: a DD or FD after it is an opcode, and renders as data.
     if (opcode == 0xdd || opcode == 0xfd) {
         decoder.state = opcode == 0xdd ? ST_IX : ST_IY;
-        if (!read_byte((*cursor)++, &opcode)) return 0;
+        if (!read_byte(next++, &opcode)) return 0;
     }
+    *cursor = next;
+    char* instruction = opt_op ? text + BYTE_COLUMN_WIDTH : text;
     if (!decoder.decode(opcode, cursor, instruction)) return 0;
 
-    if (opt_ill && (decoder.state & ANNOTATED)) append_annotations(decoder.state, instruction);
-    if (byte_column && !write_byte_column(start, *cursor, text)) return 0;
+    // One test for the plain line that the common options ask for.
+    if (opt_ill | opt_op) {
+        if (opt_ill && (decoder.state & ANNOTATED)) append_annotations(decoder.state, instruction);
+        if (opt_op && !write_byte_column(start, *cursor, text)) return 0;
+    }
     return 1;
 }
 

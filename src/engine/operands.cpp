@@ -20,8 +20,6 @@ const char* const conditions[8] = {condition_texts[0].text, condition_texts[1].t
 
 namespace {
 
-const char* const PAIR_NAMES[4] = {"bc", "de", "hl", "sp"};
-
 // Asks the host for a name for address, written at name. Returns the end of
 // the usable name, or null when there is none to print: no symbol, or a name
 // beginning with "$". An overlong name is cut to the contract's limit, so no
@@ -105,29 +103,6 @@ text_writer z80dis::put_index_operand(text_writer out) {
     }
     out.put_char(')');
     return out;
-}
-
-const char* z80dis::hl_name() {
-    if (state & ST_IX) {
-        state &= static_cast<uint8_t>(~ST_IX);
-        return "ix";
-    }
-    if (state & ST_IY) {
-        state &= static_cast<uint8_t>(~ST_IY);
-        return "iy";
-    }
-    return "hl";
-}
-
-const char* z80dis::pair_name(uint8_t field) { return PAIR_NAMES[field]; }
-
-const char* z80dis::pair_name_sp(uint8_t field) {
-    return field == 2 ? hl_name() : PAIR_NAMES[field];
-}
-
-const char* z80dis::pair_name_af(uint8_t field) {
-    if (field == 2) return hl_name();
-    return field == 3 ? "af" : PAIR_NAMES[field];
 }
 
 }  // namespace dir80

@@ -51,9 +51,10 @@ public:
     // of a size class, so there is no loop whose exit depends on the text.
     void put_n(const char* s, size_t n) {
         if (n >= 8) {
-            move<8>(p_, s);
-            move<8>(p_ + n - 8, s + n - 8);
-        } else if (n >= 4) {
+            put_8_to_16(s, n);
+            return;
+        }
+        if (n >= 4) {
             move<4>(p_, s);
             move<4>(p_ + n - 4, s + n - 4);
         } else {
@@ -61,6 +62,12 @@ public:
             p_[n / 2] = s[n / 2];
             p_[n - 1] = s[n - 1];
         }
+        p_ += n;
+    }
+    // n characters of s, 8 to 16, for texts known to be that long.
+    void put_8_to_16(const char* s, size_t n) {
+        move<8>(p_, s);
+        move<8>(p_ + n - 8, s + n - 8);
         p_ += n;
     }
     // Any number of characters, as for a name the host wrote.

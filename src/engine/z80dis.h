@@ -29,6 +29,10 @@ constexpr size_t MAX_SYMBOL_NAME = 198;
 
 // The 8-bit registers by field; field 6, the memory operand, is written apart.
 constexpr char REG8_LETTERS[] = "bcdehl a";
+// The memory operand without an index prefix.
+constexpr char HL_MEMORY_OPERAND[] = "(hl)";
+// The register pairs by field; hl becomes ix or iy through hl_name.
+constexpr const char* PAIR_NAMES[4] = {"bc", "de", "hl", "sp"};
 
 class z80dis;
 using OpHandler = int (z80dis::*)(uint8_t opcode, uint16_t* cursor, char* text);
@@ -74,17 +78,30 @@ public:
     }
     text_writer put_memory_operand(text_writer out) {
         if (!(state & (ST_IX | ST_IY))) {
-            out.put("(hl)");
+            out.put(HL_MEMORY_OPERAND);
             return out;
         }
         return put_index_operand(out);
     }
     // "(ix+0x05)" and the like, consuming the prefix bit and the displacement.
     text_writer put_index_operand(text_writer out);
-    const char* hl_name();
-    const char* pair_name(uint8_t field);
-    const char* pair_name_sp(uint8_t field);
-    const char* pair_name_af(uint8_t field);
+    const char* hl_name() {
+        if (state & ST_IX) {
+            state &= static_cast<uint8_t>(~ST_IX);
+            return "ix";
+        }
+        if (state & ST_IY) {
+            state &= static_cast<uint8_t>(~ST_IY);
+            return "iy";
+        }
+        return "hl";
+    }
+    const char* pair_name(uint8_t field) { return PAIR_NAMES[field]; }
+    const char* pair_name_sp(uint8_t field) { return field == 2 ? hl_name() : PAIR_NAMES[field]; }
+    const char* pair_name_af(uint8_t field) {
+        if (field == 2) return hl_name();
+        return field == 3 ? "af" : PAIR_NAMES[field];
+    }
 
     int handle_data_byte(uint8_t opcode, uint16_t* cursor, char* text);
 

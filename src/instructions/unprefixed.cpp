@@ -10,9 +10,9 @@ namespace dir80 {
 
 namespace {
 
-uint8_t field_y(uint8_t opcode) { return (opcode >> 3) & 7; }
-uint8_t field_z(uint8_t opcode) { return opcode & 7; }
-uint8_t field_p(uint8_t opcode) { return (opcode >> 4) & 3; }
+constexpr uint8_t field_y(uint8_t opcode) { return (opcode >> 3) & 7; }
+constexpr uint8_t field_z(uint8_t opcode) { return opcode & 7; }
+constexpr uint8_t field_p(uint8_t opcode) { return (opcode >> 4) & 3; }
 
 // Texts of the instructions without operand bytes, indexed by opcode.
 struct fixed_texts {
@@ -50,6 +50,86 @@ constexpr short_text RELATIVE_JUMPS[8] = {
     make_short_text("jr      nc,"), make_short_text("jr      c,"),
 };
 
+// The whole texts of ld r,r' and of the arithmetic and logic group on a
+// register, by opcode, for the common case of no index prefix: the two
+// groups are half of all opcodes, and without a prefix their operands read
+// nothing and change no state, so a text is two moves. Built from the names
+// the operand operations use.
+struct register_form_texts {
+    char text[256][16] = {};
+    uint8_t length[256] = {};
+
+    constexpr register_form_texts() {
+        for (int opcode = 0x40; opcode < 0xc0; ++opcode) {
+            if (opcode == 0x76) continue;  // halt
+            const uint8_t op = static_cast<uint8_t>(opcode);
+            if (opcode < 0x80) {
+                append(op, "ld      ");
+                append_register(op, field_y(op));
+                append(op, ",");
+            } else {
+                append(op, alu_texts[field_y(op)].text);
+            }
+            append_register(op, field_z(op));
+        }
+    }
+    constexpr void append(uint8_t opcode, const char* s) {
+        while (*s) text[opcode][length[opcode]++] = *s++;
+    }
+    constexpr void append_register(uint8_t opcode, uint8_t field) {
+        if (field == 6) {
+            append(opcode, HL_MEMORY_OPERAND);
+        } else {
+            text[opcode][length[opcode]++] = REG8_LETTERS[field];
+        }
+    }
+    // Every text is written with put_8_to_16.
+    constexpr bool lengths_fit() const {
+        for (int opcode = 0x40; opcode < 0xc0; ++opcode)
+            if (opcode != 0x76 && (length[opcode] < 8 || length[opcode] > 15)) return false;
+        return true;
+    }
+};
+constexpr register_form_texts REGISTER_FORMS;
+static_assert(REGISTER_FORMS.lengths_fit(), "register forms have 8 to 15 characters");
+
+int put_register_form(uint8_t opcode, char* text) {
+    text_writer out(text);
+    out.put_8_to_16(REGISTER_FORMS.text[opcode], REGISTER_FORMS.length[opcode]);
+    out.end();
+    return 1;
+}
+
+// The same two groups under an index prefix, where the operand operations
+// turn (hl) into (ix+d), reading the displacement before any text. Kept out
+// of the handlers, so that their common form calls nothing and saves no
+// registers.
+[[gnu::noinline]] int put_indexed_ld_r_r(z80dis& decoder, uint8_t opcode, uint16_t* cursor,
+                                         char* text) {
+    const uint8_t destination = field_y(opcode);
+    const uint8_t source = field_z(opcode);
+    // At most one of them is the memory operand (0x76 is halt).
+    if ((destination == 6 || source == 6) && !decoder.fetch_displacement(*cursor)) return 0;
+    text_writer out(text);
+    out.put("ld      ");
+    decoder.put_reg8(out, destination);
+    out.put_char(',');
+    decoder.put_reg8(out, source);
+    out.end();
+    return 1;
+}
+
+[[gnu::noinline]] int put_indexed_alu_r(z80dis& decoder, uint8_t opcode, uint16_t* cursor,
+                                        char* text) {
+    const uint8_t source = field_z(opcode);
+    if (source == 6 && !decoder.fetch_displacement(*cursor)) return 0;
+    text_writer out(text);
+    out.put(alu_texts[field_y(opcode)]);
+    decoder.put_reg8(out, source);
+    out.end();
+    return 1;
+}
+
 }  // namespace
 
 int z80dis::handle_fixed(uint8_t opcode, uint16_t*, char* text) {
@@ -60,17 +140,8 @@ int z80dis::handle_fixed(uint8_t opcode, uint16_t*, char* text) {
 }
 
 int z80dis::handle_ld_r_r(uint8_t opcode, uint16_t* cursor, char* text) {
-    const uint8_t destination = field_y(opcode);
-    const uint8_t source = field_z(opcode);
-    // At most one of them is the memory operand (0x76 is halt).
-    if ((destination == 6 || source == 6) && !fetch_displacement(*cursor)) return 0;
-    text_writer out(text);
-    out.put("ld      ");
-    put_reg8(out, destination);
-    out.put_char(',');
-    put_reg8(out, source);
-    out.end();
-    return 1;
+    if (state & (ST_IX | ST_IY)) return put_indexed_ld_r_r(*this, opcode, cursor, text);
+    return put_register_form(opcode, text);
 }
 
 int z80dis::handle_ld_r_n(uint8_t opcode, uint16_t* cursor, char* text) {
@@ -200,13 +271,8 @@ int z80dis::handle_ex_sp_hl(uint8_t, uint16_t*, char* text) {
 }
 
 int z80dis::handle_alu_r(uint8_t opcode, uint16_t* cursor, char* text) {
-    const uint8_t source = field_z(opcode);
-    if (source == 6 && !fetch_displacement(*cursor)) return 0;
-    text_writer out(text);
-    out.put(alu_texts[field_y(opcode)]);
-    put_reg8(out, source);
-    out.end();
-    return 1;
+    if (state & (ST_IX | ST_IY)) return put_indexed_alu_r(*this, opcode, cursor, text);
+    return put_register_form(opcode, text);
 }
 
 int z80dis::handle_alu_n(uint8_t opcode, uint16_t* cursor, char* text) {
