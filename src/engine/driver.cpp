@@ -1,5 +1,6 @@
 // The decoder's construction, the driver behind its disassemble operation
-// (engine/driver.h) and the annotations of unusual encodings.
+// (engine/driver.h), and the parts of a line that only some instructions
+// and options need: the prefix, the annotations and the byte column.
 #include "engine/driver.h"
 
 #include <cstring>
@@ -10,6 +11,11 @@
 
 namespace dir80 {
 
+namespace {
+
+constexpr int BYTE_COLUMN_MAX_BYTES = 4;
+constexpr uint8_t ANNOTATED = ST_ILL_PREFIX | ST_ILL_SHIFT | ST_LONG_FORM;
+
 void append_annotations(uint8_t state, char* text) {
     char* end = text + std::strlen(text);
     text_writer out(end);
@@ -17,6 +23,38 @@ void append_annotations(uint8_t state, char* text) {
     if (state & ST_ILL_SHIFT) out.put(" illegal-shift/rotate-op");
     if (state & ST_LONG_FORM) out.put(" long-form");
     out.end();
+}
+
+// "@" and the instruction's first bytes, read again, padded to ten
+// characters. Built aside so that a refused read leaves the buffer's first
+// characters as they were.
+int write_byte_column(uint16_t start, uint16_t end, char* text) {
+    char column[BYTE_COLUMN_WIDTH];
+    std::memset(column, ' ', sizeof column);
+    column[0] = '@';
+    text_writer out(column + 1);
+    const uint16_t length = static_cast<uint16_t>(end - start);
+    for (int i = 0; i < BYTE_COLUMN_MAX_BYTES && i < length; ++i) {
+        uint8_t value;
+        if (!read_byte(static_cast<uint16_t>(start + i), &value)) return 0;
+        out.digits8(value);
+    }
+    std::memcpy(text, column, sizeof column);
+    return 1;
+}
+
+}  // namespace
+
+int take_prefix(z80dis& decoder, uint8_t& opcode, uint16_t& next) {
+    decoder.state = opcode == 0xdd ? ST_IX : ST_IY;
+    return read_byte(next++, &opcode);
+}
+
+int finish_line(uint8_t state, uint16_t start, uint16_t end, char* text) {
+    char* instruction = opt_op ? text + BYTE_COLUMN_WIDTH : text;
+    if (opt_ill && (state & ANNOTATED)) append_annotations(state, instruction);
+    if (opt_op && !write_byte_column(start, end, text)) return 0;
+    return 1;
 }
 
 z80dis::z80dis() { build_handlers(); }
