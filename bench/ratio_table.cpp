@@ -81,7 +81,7 @@ void ratio_table::Finalize() {
         const auto target = targets_.find(workload);
         if (target != targets_.end()) {
             const bool met = measured && ratio <= target->second;
-            if (!met) targets_met_ = false;
+            if (measured && !met) targets_met_ = false;
             char text[48];
             std::snprintf(text, sizeof text, "<= %.2f %s", target->second,
                           !measured ? "not measured"

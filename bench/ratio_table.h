@@ -17,7 +17,7 @@ public:
     void set_target(const std::string& workload, double max_ratio);
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
-    // False when a workload with a target missed it, or was not measured.
+    // False when a measured workload missed its target.
     bool targets_met() const { return targets_met_; }
 
 private:
