@@ -34,6 +34,16 @@ inline text_writer put_symbol_note(text_writer out, uint16_t address) {
     return opt_sym ? put_symbol_note_if_named(out, address) : out;
 }
 
+// " ; =0x%04x" and its symbol note: the word a 16-bit load fetches from
+// address, when the host lets it be read. A refusal only drops the comment.
+inline text_writer put_stored_word_comment(text_writer out, uint16_t address) {
+    uint16_t stored;
+    if (!read_word(address, &stored)) return out;
+    out.put(" ; =");
+    out.hex16(stored);
+    return put_symbol_note(out, stored);
+}
+
 // Indexed by bits 5-3 of the arithmetic and logic opcodes; each entry fills
 // the mnemonic field and names the implied "a," where the assembler wants it.
 extern const char* const alu_ops[8];

@@ -88,12 +88,7 @@ int z80dis::handle_ed(uint8_t opcode, uint16_t* cursor, char* text) {
             out.put(",(");
             out = put_address(out, nn);
             out.put_char(')');
-            uint16_t stored;
-            if (read_word(nn, &stored)) {
-                out.put(" ; =");
-                out.hex16(stored);
-                out = put_symbol_note(out, stored);
-            }
+            out = put_stored_word_comment(out, nn);
             out.end();
             return 1;
         }
