@@ -17,8 +17,8 @@ expected=${case_file%.args}.out
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/work"
-cp -- "$@" "$scratch/work/"
+mkdir "$scratch/case"
+cp -- "$@" "$scratch/case/"
 
 args=()
 while IFS= read -r line || [ -n "$line" ]; do
@@ -26,9 +26,9 @@ while IFS= read -r line || [ -n "$line" ]; do
   args+=("$line")
 done <"$case_file"
 
-before=$(ls -A "$scratch/work")
+before=$(ls -A "$scratch/case")
 status=0
-(cd "$scratch/work" && "$program" "${args[@]}" >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
+(cd "$scratch/case" && "$program" "${args[@]}" >"$scratch/stdout" 2>"$scratch/stderr") || status=$?
 
 {
   echo "exit $status"
@@ -36,10 +36,10 @@ status=0
   cat "$scratch/stdout"
   echo "--- stderr"
   cat "$scratch/stderr"
-  for file in $(ls -A "$scratch/work"); do
+  for file in $(ls -A "$scratch/case"); do
     if ! grep -qxF -- "$file" <<<"$before"; then
       echo "--- wrote $file"
-      cat "$scratch/work/$file"
+      cat "$scratch/case/$file"
     fi
   done
 } >"$scratch/actual"
