@@ -180,19 +180,8 @@ TEST_F(bit_shift, a_refused_byte_of_the_encoding_fails_the_call) {
         {{0xdd, 0xcb, 0x05, 0x46}, AT + 3, "the final byte after the displacement"},
         {{0xfd, 0xcb, 0x05, 0x00}, AT + 3, "the final byte of a plain register form"},
     };
-    for (const refusal_case& c : cases) {
-        test_host fresh;
-        fresh.use();
-        fresh.poke(AT, c.bytes);
-        fresh.refuse(c.refused);
-        char line[512];
-        int32_t length = 77;
-        EXPECT_EQ(vodis_disassemble(AT, &length, line), 0) << c.what;
-        EXPECT_EQ(length, 77) << c.what;
-        // Nothing past the refused byte is read: the handler gives up at once.
-        ASSERT_FALSE(fresh.reads().empty());
-        EXPECT_EQ(fresh.reads().back(), c.refused) << c.what;
-    }
+    for (const refusal_case& c : cases)
+        test_support::expect_refused_read_fails(c.bytes, AT, c.refused, c.what);
 }
 
 }  // namespace

@@ -311,18 +311,8 @@ TEST_F(extended, a_refused_byte_of_the_encoding_fails_the_call) {
         {{0xdd, 0xed, 0x70, 0x05}, AT + 3, "the displacement of a prefixed in"},
         {{0xfd, 0xed, 0x71, 0x05}, AT + 3, "the displacement of a prefixed out"},
     };
-    for (const refusal_case& c : cases) {
-        test_host fresh;
-        fresh.use();
-        fresh.poke(AT, c.bytes);
-        fresh.refuse(c.refused);
-        char line[512];
-        int32_t length = 77;
-        EXPECT_EQ(vodis_disassemble(AT, &length, line), 0) << c.what;
-        EXPECT_EQ(length, 77) << c.what;
-        ASSERT_FALSE(fresh.reads().empty());
-        EXPECT_EQ(fresh.reads().back(), c.refused) << c.what;
-    }
+    for (const refusal_case& c : cases)
+        test_support::expect_refused_read_fails(c.bytes, AT, c.refused, c.what);
 }
 
 TEST_F(extended, a_second_ed_is_no_new_prefix) {

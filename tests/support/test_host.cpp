@@ -74,6 +74,21 @@ void reset_options(const char* extra) {
         throw std::logic_error(std::string("bad test options: ") + extra);
 }
 
+void expect_refused_read_fails(const std::vector<uint8_t>& bytes, uint16_t address,
+                               uint16_t refused, const std::string& what) {
+    test_host fresh;
+    fresh.use();
+    fresh.poke(address, bytes);
+    fresh.refuse(refused);
+    char line[512];
+    int32_t length = 77;
+    EXPECT_EQ(vodis_disassemble(address, &length, line), 0) << what;
+    EXPECT_EQ(length, 77) << what;
+    // The handler gives up at once: the refused byte is the last one read.
+    ASSERT_FALSE(fresh.reads().empty()) << what;
+    EXPECT_EQ(fresh.reads().back(), refused) << what;
+}
+
 rendered render_bytes(test_host& host, uint16_t address, std::initializer_list<uint8_t> bytes) {
     host.poke(address, bytes);
     return disassemble(address);

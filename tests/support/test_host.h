@@ -74,6 +74,12 @@ rendered disassemble(uint32_t address);
 // those values changed by extra (an option text).
 void reset_options(const char* extra = "");
 
+// Renders bytes at address on a fresh host that refuses the address refused:
+// the call must fail, leave the host's length alone and read nothing after
+// the refused byte. what names the case in failure messages.
+void expect_refused_read_fails(const std::vector<uint8_t>& bytes, uint16_t address,
+                               uint16_t refused, const std::string& what);
+
 // Puts bytes at address, renders them, and returns the line.
 rendered render_bytes(test_host& host, uint16_t address, std::initializer_list<uint8_t> bytes);
 
