@@ -118,7 +118,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                  "Append each instruction's code and data reference")
         ->excludes(assembly_flag);
     app.add_option("-o,--output", result.output_file,
-                   "Write the listing to FILE, not standard output")
+                   "Write the listing or source to FILE, not standard output")
         ->type_name("FILE");
     app.add_option("--options", option_text,
                    "Module option words (sym nosym op noop ill noill mtx nomtx)")
