@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dir80 against z80ex_dasm. One iteration is a linear pass over a 64 KiB
 // image, one instruction at a time as a host asks for them: through
 // libdir80.so's exported entry points, and through libz80ex_dasm, on the same

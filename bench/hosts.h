@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two disassemblers' hosts over one shared memory image. Both memory
 // callbacks cost the same: one array lookup.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A console reporter that also collects the time per instruction of every
 // benchmark named "<workload>/dir80" or "<workload>/z80ex" and, at the end,
 // prints one row per workload with both figures and their ratio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory images the benchmark disassembles: 64 KiB each, the same bytes
 // on every run and every machine for a given seed.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit Windows with Debian's mingw-w64 toolchain
 # (g++-mingw-w64-i686). Test programs run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: a fuzz input is a script of host actions (memory,
 // refusals, symbol answers, option texts, calls of the entry points), run
 // against a fresh hostile host. Every call is made twice and checked against
@@ -20,7 +21,19 @@
 //   8 stream      address:u32 count:u8  (one instruction after the other)
 //   9 ref_code    address:u32
 //  10 ref_data    address:u32
-//  11 session     kind:u8               (even: vodis_init again; odd: vodis_term)
+//  11 session     kind:u8               (0 vodis_init, 1 vodis_term, 2 vodis_init
+//                                       with null callbacks, 3 with a null
+//                                       symbol callback)
+//  12 re-init      count:u8              (vodis_init between the two calls
+//                                       of each of the next count % 16 pairs)
+//
+// The first input of a process meets the module as loaded: flags at their
+// load values and no vodis_init yet. Its commands run in that state until
+// one needs the decoder; vodis_options is the one entry point a host may
+// call before vodis_init, so the session starts only then. A session whose
+// callbacks are null is started again before a call would reach them: the
+// module may call neither before it renders, nor the symbol callback while
+// names are off.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +42,9 @@
 #include <string>
 
 #include "dir80.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/option_model.h"
-#include "host/session.h"
+#include "session/session.h"
 #include "support/contract_checks.h"
 #include "support/hostile_host.h"
 
@@ -39,57 +53,51 @@ namespace {
 using test_support::disassembly;
 using test_support::hostile_host;
 using test_support::read_mode;
-
-class input_reader {
-public:
-    input_reader(const uint8_t* data, size_t size) : p_(data), left_(size) {}
-    bool empty() const { return left_ == 0; }
-    bool u8(uint8_t& v) {
-        if (left_ < 1) return false;
-        v = *p_++;
-        --left_;
-        return true;
-    }
-    bool u16(uint16_t& v) {
-        uint8_t low, high;
-        if (!u8(low) || !u8(high)) return false;
-        v = static_cast<uint16_t>(low | high << 8);
-        return true;
-    }
-    bool u32(uint32_t& v) {
-        uint16_t low, high;
-        if (!u16(low) || !u16(high)) return false;
-        v = static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
-        return true;
-    }
-    // Up to count bytes; fewer when the input ends first.
-    std::string bytes(size_t count) {
-        const size_t n = count < left_ ? count : left_;
-        std::string out(reinterpret_cast<const char*>(p_), n);
-        p_ += n;
-        left_ -= n;
-        return out;
-    }
-
-private:
-    const uint8_t* p_;
-    size_t left_;
-};
+using input_reader = dir80_fuzz::fuzz_input;
 
 [[noreturn]] void broken(const std::string& what, uint32_t address) {
     std::fprintf(stderr, "broken promise at address 0x%x: %s\n", address, what.c_str());
     std::abort();
 }
 
+// What the module's callbacks are, as far as the harness knows. Process-wide,
+// as the module's session is.
+enum class callbacks : uint8_t { none_yet, hostile, null_both, null_symbol };
+callbacks installed = callbacks::none_yet;
+
 struct run {
     explicit run(hostile_host* fresh) : host(fresh) {}
     hostile_host* host;
     option_model options;
+    // Pairs of calls still to be made with a new session between them; a
+    // session costs a table, so only a few.
+    unsigned reinit_pairs = 0;
     // Set DIR80_FUZZ_TRACE to see every line while replaying an input.
     const bool trace = std::getenv("DIR80_FUZZ_TRACE") != nullptr;
 
+    void init(callbacks kind) {
+        const bool null_memory = kind == callbacks::null_both;
+        const bool null_symbol = kind != callbacks::hostile;
+        int32_t reserved = 0x13572468;
+        const int result = vodis_init(null_memory ? nullptr : &hostile_host::read_mem,
+                                      null_symbol ? nullptr : &hostile_host::get_symbol, &reserved);
+        if (result != 1) broken("vodis_init returned " + std::to_string(result), 0);
+        if (reserved != 0x13572468) broken("vodis_init changed the host's integer", 0);
+        host->install();
+        installed = kind;
+    }
+
+    // Before a call that renders or looks up a reference: a session whose
+    // callbacks that call may use.
+    void ready_for_call() {
+        if (installed == callbacks::hostile) return;
+        if (installed == callbacks::null_symbol && options.sym == 0) return;
+        init(callbacks::hostile);
+    }
+
     // Disassembles twice and checks both calls; returns the first.
     disassembly disassemble(uint32_t address) {
+        ready_for_call();
         const bool column = options.op != 0;
         disassembly first = test_support::disassemble_logged(*host, address, '\x5a');
         if (trace)
@@ -98,6 +106,10 @@ struct run {
         std::string why = test_support::check_disassembly(*host, first, column);
         if (!why.empty())
             broken(first.result ? why + " in \"" + first.line() + "\"" : why, address);
+        if (reinit_pairs > 0) {
+            --reinit_pairs;
+            init(installed);
+        }
         const disassembly second = test_support::disassemble_logged(*host, address, '\xa5');
         why = test_support::check_disassembly(*host, second, column);
         if (why.empty()) why = test_support::check_same_answer(first, second);
@@ -106,9 +118,14 @@ struct run {
     }
 
     void reference(test_support::reference_entry entry, uint32_t address) {
+        ready_for_call();
         const test_support::reference first = test_support::query_logged(*host, entry, address);
         std::string why = test_support::check_reference(first);
         if (why.empty()) {
+            if (reinit_pairs > 0) {
+            --reinit_pairs;
+            init(installed);
+        }
             const test_support::reference second =
                 test_support::query_logged(*host, entry, address);
             why = test_support::check_reference(second);
@@ -142,7 +159,7 @@ struct run {
         uint8_t a, b, c;
         uint16_t address16, count16;
         uint32_t address, value;
-        switch (tag % 12) {
+        switch (tag % 13) {
             case 0: {
                 if (!in.u16(address16) || !in.u8(a)) return false;
                 const std::string bytes = in.bytes(a);
@@ -153,7 +170,7 @@ struct run {
             case 2:
                 if (!in.u16(address16) || !in.u16(count16)) return false;
                 for (uint32_t i = 0; i < count16; ++i)
-                    host->refused.set((address16 + i) & 0xffff, tag % 12 == 1);
+                    host->refused.set((address16 + i) & 0xffff, tag % 13 == 1);
                 return true;
             case 3: {
                 if (!in.u16(address16) || !in.u32(value) || !in.u8(a)) return false;
@@ -197,13 +214,33 @@ struct run {
                 if (!in.u32(address)) return false;
                 reference(&vodis_ref_data, address);
                 return true;
+            case 11:
+                if (!in.u8(a)) return false;
+                session(a % 4);
+                return true;
             default:
                 if (!in.u8(a)) return false;
-                if (a % 2 == 0)
-                    host->use();
-                else
-                    vodis_term();
+                reinit_pairs = a % 16u;
                 return true;
+        }
+    }
+
+    void session(unsigned kind) {
+        switch (kind) {
+            case 1:
+                // Outside a session, only vodis_options and vodis_init may come.
+                if (installed == callbacks::none_yet) init(callbacks::hostile);
+                vodis_term();
+                return;
+            case 2:
+                init(callbacks::null_both);
+                return;
+            case 3:
+                init(callbacks::null_symbol);
+                return;
+            default:
+                init(callbacks::hostile);
+                return;
         }
     }
 };
@@ -216,17 +253,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static hostile_host* const host = new hostile_host();
     *host = hostile_host();
     run r(host);
-    // Flags outlive a session, so each input starts from the load values.
-    r.apply_options(option_model::LOAD_VALUES);
-    // A session holds nothing but the callbacks, which are the same for
-    // every input, and its table, which never changes: one vodis_init is
-    // enough, and building the table is most of the cost of an input.
-    static bool started = false;
-    if (started) {
-        r.host->install();
+    if (installed == callbacks::none_yet) {
+        // A fresh process image: the flags hold their load values.
+        if (dir80::opt_sym != r.options.sym || dir80::opt_op != r.options.op ||
+            dir80::opt_ill != r.options.ill || dir80::opt_mtx != r.options.mtx)
+            broken("the flags of a fresh module are not the load values", 0);
     } else {
-        r.host->use();
-        started = true;
+        // Flags outlive a session, so each input starts from the load values.
+        r.apply_options(option_model::LOAD_VALUES);
+        // A session holds nothing but the callbacks and its table, which
+        // never changes: building the table is most of the cost of an
+        // input, so a session with the hostile callbacks is kept.
+        if (installed == callbacks::hostile)
+            r.host->install();
+        else
+            r.init(callbacks::hostile);
     }
     input_reader in(data, size);
     while (r.step(in)) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of entry_points_fuzzer into fuzz/corpus/.
+# SPDX-License-Identifier: MIT
+"""Writes the seed corpus of entry_points_fuzzer into fuzz/corpus/entry_points/.
 
 Each seed is a script in the fuzz target's input format (described at the
 top of entry_points_fuzzer.cpp). Run it again after changing a seed here.
@@ -8,7 +9,7 @@ import pathlib
 import struct
 
 POKE, REFUSE, ALLOW, SYMBOL, READS, EVERY_NAME, OPTIONS = range(7)
-DISASSEMBLE, STREAM, REF_CODE, REF_DATA, SESSION = range(7, 12)
+DISASSEMBLE, STREAM, REF_CODE, REF_DATA, SESSION, REINIT = range(7, 13)
 FAITHFUL, REFUSE_ALL, REFUSE_AT_RANDOM, VOLATILE = range(4)
 
 
@@ -66,6 +67,18 @@ def init():
 
 def term():
     return struct.pack("<BB", SESSION, 1)
+
+
+def init_null_callbacks():
+    return struct.pack("<BB", SESSION, 2)
+
+
+def init_null_symbol():
+    return struct.pack("<BB", SESSION, 3)
+
+
+def reinit_between(pairs):
+    return struct.pack("<BB", REINIT, pairs)
 
 
 UNPREFIXED = [
@@ -134,12 +147,21 @@ SEEDS = {
     "session_sequence": poke(0x4000, [0xC3, 0x00, 0x40, 0x21, 0x00, 0xC0]) + disassemble(0x4000)
     + term() + disassemble(0x4000) + init() + options("noop") + init() + disassemble(0x4000)
     + ref_code(0x4000) + ref_data(0x4003) + init() + init() + term() + stream(0x4000, 2),
+    # Options before the first vodis_init of a process, then a session.
+    "options_before_init": options("noop,mtx") + options("bad,nosym") + poke(0x4000, RESTARTS)
+    + stream(0x4000, 6) + options("sym") + stream(0x4000, 6),
+    "null_callbacks": poke(0x4000, UNPREFIXED) + init_null_callbacks() + options("nosym")
+    + init_null_symbol() + stream(0x4000, 12) + ref_code(0x4019) + options("sym")
+    + stream(0x4000, 4) + init_null_callbacks() + ref_data(0x4005),
+    "init_between_calls": WORD_AT_8000 + poke(0x4000, UNPREFIXED + EXTENDED) + reinit_between(13)
+    + stream(0x4000, 10) + ref_code(0x4019) + ref_data(0x4005) + options("mtx")
+    + poke(0x5000, RESTARTS) + reinit_between(15) + stream(0x5000, 8) + stream(0x5000, 4),
 }
 
 
 def main():
-    corpus = pathlib.Path(__file__).resolve().parent / "corpus"
-    corpus.mkdir(exist_ok=True)
+    corpus = pathlib.Path(__file__).resolve().parent / "corpus" / "entry_points"
+    corpus.mkdir(parents=True, exist_ok=True)
     for name, data in SEEDS.items():
         (corpus / name).write_bytes(data)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second, plain reading of an option text, for the fuzz target to hold
 // the module's flags and results against.
 #pragma once

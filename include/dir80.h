@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * dir80: a Z80 disassembler module.
  *

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; A small Z80 program, the sample that scripts/run lists.
 ; It copies a greeting into a screen buffer, counts and sums its
 ; characters, and then waits for interrupts forever.

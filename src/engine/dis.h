@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder interface behind the entry points.
 #pragma once
 
@@ -14,7 +15,13 @@ public:
     virtual int ref_code(uint16_t address, uint16_t* result) = 0;
     // The value a register-pair load loads, or 0 when there is none.
     virtual int ref_data(uint16_t address, uint16_t* result) = 0;
-    virtual ~dis() = default;
+
+protected:
+    // Never destroyed through this interface: the session destroys the
+    // decoder it built as itself. A virtual destructor would bring in a
+    // deleting destructor, and with it operator delete and the C++ runtime
+    // library, which the module does without.
+    ~dis() = default;
 };
 
 }  // namespace dir80

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoder's construction, the driver behind its disassemble operation
 // (engine/driver.h), and the parts of a line that only some instructions
 // and options need: the prefix, the annotations and the byte column.
@@ -7,13 +8,13 @@
 
 #include "engine/text.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 
 namespace {
 
-constexpr int BYTE_COLUMN_MAX_BYTES = 4;
+constexpr int BYTE_COLUMN_MAX_BYTES = static_cast<int>(dir80_common::BYTE_COLUMN_BYTES);
 constexpr uint8_t ANNOTATED = ST_ILL_PREFIX | ST_ILL_SHIFT | ST_LONG_FORM;
 
 void append_annotations(uint8_t state, char* text) {

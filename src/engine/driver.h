@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instruction driver: the first byte, one prefix, the dispatch, then the
 // annotations and the byte column in front. Its common path is inline, so
 // that vodis_disassemble runs it without a call through the decoder's
@@ -9,12 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/byte_column.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 
-constexpr size_t BYTE_COLUMN_WIDTH = 10;
+using dir80_common::BYTE_COLUMN_WIDTH;
 
 // A DD or FD prefix: notes it in the state and reads the opcode after it,
 // advancing next. 0 when that byte cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The opcode handler table, built from the bit patterns in which the Z80
 // encodings are usually written.
 #include "engine/text.h"

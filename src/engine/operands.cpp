@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "engine/operands.h"
 
 #include <cstring>
 
 #include "engine/text.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operand texts that every instruction group shares: address texts and
 // symbol notes from the host's symbol callback, and the fixed name tables.
 #pragma once
@@ -5,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/text.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

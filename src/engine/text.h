@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes one line of text at a time: fixed texts, and numbers in the
 // system's fixed-width lower-case hexadecimal. Hand-written because this is
 // the hot path of every instruction; nothing here allocates.
@@ -6,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "common/hex_digits.h"
 
 namespace dir80 {
 
@@ -27,10 +30,9 @@ constexpr short_text make_short_text(const char (&s)[N]) {
 struct hex_pair_table {
     char digits[512] = {};
     constexpr hex_pair_table() {
-        constexpr char DIGITS[] = "0123456789abcdef";
         for (int v = 0; v < 256; ++v) {
-            digits[2 * v] = DIGITS[v >> 4];
-            digits[2 * v + 1] = DIGITS[v & 15];
+            digits[2 * v] = dir80_common::HEX_DIGITS[v >> 4];
+            digits[2 * v + 1] = dir80_common::HEX_DIGITS[v & 15];
         }
     }
 };
@@ -101,7 +103,7 @@ public:
         while (count < 8 && (v >> (4 * count)) != 0) ++count;
         *p_++ = '0';
         *p_++ = 'x';
-        for (int i = count - 1; i >= 0; --i) *p_++ = DIGITS[(v >> (4 * i)) & 15];
+        for (int i = count - 1; i >= 0; --i) *p_++ = dir80_common::HEX_DIGITS[(v >> (4 * i)) & 15];
     }
     // " ; ='c'" after an immediate byte, when the byte is printable.
     void char_comment(uint8_t v) {
@@ -122,7 +124,6 @@ private:
         std::memcpy(to, from, N);
     }
 
-    static constexpr char DIGITS[] = "0123456789abcdef";
     char* p_;
 };
 

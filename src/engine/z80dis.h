@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Z80 decoder: the instruction driver, the opcode handler table, the
 // per-instruction state and the operand operations the handlers share.
 #pragma once
@@ -37,13 +38,13 @@ constexpr const char* PAIR_NAMES[4] = {"bc", "de", "hl", "sp"};
 class z80dis;
 using OpHandler = int (z80dis::*)(uint8_t opcode, uint16_t* cursor, char* text);
 
-class z80dis : public dis {
+class z80dis final : public dis {
 public:
     z80dis();
     int disassemble(uint16_t* cursor, char* text) override;
     int ref_code(uint16_t address, uint16_t* result) override;
     int ref_data(uint16_t address, uint16_t* result) override;
-    ~z80dis() override = default;
+    ~z80dis() = default;
     // Inline, so that the driver's call is one table lookup.
     virtual int decode(uint8_t opcode, uint16_t* cursor, char* text) {
         return (this->*handlers[opcode])(opcode, cursor, text);

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The CB group: rotates, shifts and bit operations, CB op and the indexed
 // DD CB d op / FD CB d op, where the displacement precedes the final byte.
 #include "engine/operands.h"
 #include "engine/text.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The ED group: fixed texts, the 16-bit pair groups, port input and output
 // through c, and a two-byte data line for every second byte that starts no
 // instruction.
 #include "engine/operands.h"
 #include "engine/text.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

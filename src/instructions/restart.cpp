@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restarts. With the mtx option, rst 0x08, 0x10 and 0x28 are tagged, and the
 // in-line parameters that 0x10 and 0x28 take from the bytes behind them are
 // decoded and counted in the instruction. A refused parameter byte ends the
@@ -6,7 +7,7 @@
 
 #include "engine/text.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The main opcode table outside the CB, ED and restart groups. Under a DD or
 // FD prefix the same handlers run; the operand operations turn hl into ix or
 // iy where the instruction names it.
 #include "engine/operands.h"
 #include "engine/text.h"
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

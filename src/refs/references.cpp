@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Code and data references. Decoded here apart from the handler table: they
 // use no state byte and no option, so they answer for any address at any
 // time.
 #include "engine/z80dis.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace dir80 {
 

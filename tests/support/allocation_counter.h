@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts every heap allocation of the process. Linking allocation_counter.cpp
 // replaces the global operator new and malloc, calloc, realloc,
 // aligned_alloc and posix_memalign with counting versions that forward to

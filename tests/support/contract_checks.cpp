@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/contract_checks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the module promises a host about one call, checked against what the
 // call did: the line and the buffer around it, the length, the reads the
 // module made and the names it printed. Each check returns an empty text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host that stays inside the callback contract but uses all the room it
 // leaves: it refuses reads (always, by address or at random), answers a
 // second read of an address differently, and writes names up to the limit

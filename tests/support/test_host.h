@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test host: a 64 KiB memory image, a set of refused addresses and a
 // symbol table, answering the module's two callbacks the way a real host
 // does. Tests install one with use() and describe the target through it.

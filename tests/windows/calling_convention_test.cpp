@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conventions at the DLL's boundary: each entry point removes exactly
 // its own arguments, measured from outside the compiler, and long runs of
 // calls through the host's function types, with the callbacks called from

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # dir80.dll exports the six entry points under their decorated names and
 # nothing else, and imports only the system DLLs a standard-library-only
 # module needs: no compiler runtime DLL has to travel with it.

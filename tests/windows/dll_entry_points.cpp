@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six entry points of the test build, each forwarding to the same entry
 // point of dir80.dll through a pointer of the host's own type. Test sources
 // written against dir80.h thus run unchanged through the DLL's exports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dir80.dll as a Windows host loads it: the six decorated names resolve into
 // the DLL, no other spelling of them does, and a freshly loaded copy starts
 // with the option flags at their load values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/dll_module.h"
 
 #include <type_traits>

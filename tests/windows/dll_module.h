@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dir80.dll as a 32-bit Windows host sees it: loaded with LoadLibrary and
 // its six entry points resolved by their decorated names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windows/stack_probe.h"
 
 // Written in assembly because the compiler, which knows each callee's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the calling convention of a function from the outside.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads dir80.dll before any test runs. A DLL that does not load, or lacks
 // an entry point, fails the run outright rather than skipping tests.
 #include <gtest/gtest.h>

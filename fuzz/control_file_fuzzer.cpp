@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target for the control-file reader and its check against an
+// image: any text either reads into well-formed blocks and sub-blocks, whose
+// declared regions lie in loaded memory in order and apart, or is refused
+// with one short line naming the file and line. Anything else aborts with a
+// message. The image is 0x4000-0x7fff and 0xc000-0xffff.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "errors.h"
+#include "fuzz/message_checks.h"
+#include "project/control_file.h"
+#include "project/control_plan.h"
+
+namespace {
+
+using namespace dir80_host;
+
+[[noreturn]] void broken(const char* what, const std::string& detail = {}) {
+    dir80_fuzz::broken(std::string(what) + " " + detail);
+}
+
+void check_refusal(const std::string& message) {
+    dir80_fuzz::check_message(message, "fuzz.ctl:");
+    const std::string prefix = "fuzz.ctl:";
+    if (message.compare(0, prefix.size(), prefix) != 0) broken("message without file:", message);
+    size_t at = prefix.size();
+    if (at >= message.size() || message[at] < '1' || message[at] > '9') {
+        broken("message without line:", message);
+    }
+    while (at < message.size() && message[at] >= '0' && message[at] <= '9') ++at;
+    if (message.compare(at, 2, ": ") != 0) broken("message without line:", message);
+    if (message.find('\n') != std::string::npos) broken("message of two lines:", message);
+}
+
+void check_file(const control_file& file) {
+    for (size_t i = 1; i < file.blocks.size(); ++i) {
+        if (file.blocks[i - 1].address >= file.blocks[i].address) broken("blocks out of order");
+    }
+    const std::vector<control_sub_block>& subs = file.sub_blocks;
+    for (size_t i = 0; i < subs.size(); ++i) {
+        if (file.blocks.empty() || subs[i].address < file.blocks.front().address) {
+            broken("a sub-block outside every block");
+        }
+        if (i > 0 && subs[i - 1].address >= subs[i].address) broken("sub-blocks out of order");
+        if (!subs[i].length) continue;
+        const uint32_t end = subs[i].address + *subs[i].length;
+        if (*subs[i].length == 0 || end > 0x10000) broken("a sub-block of bad length");
+        if (i + 1 < subs.size() && end > subs[i + 1].address) broken("overlapping sub-blocks");
+        const auto next_block = std::upper_bound(
+            file.blocks.begin(), file.blocks.end(), subs[i].address,
+            [](uint16_t a, const control_block& block) { return a < block.address; });
+        if (next_block != file.blocks.end() && end > next_block->address) {
+            broken("a sub-block past its block");
+        }
+    }
+    for (const control_label& label : file.labels) {
+        if (label.name.empty() || label.name.find(' ') != std::string::npos) broken("a bad label");
+    }
+}
+
+const memory_image& fuzz_image() {
+    static const memory_image image = [] {
+        memory_image made;
+        const std::vector<uint8_t> bytes(0x4000, 0xc9);
+        made.load(0x4000, bytes.data(), bytes.size(), "low", "low");
+        made.load(0xc000, bytes.data(), bytes.size(), "high", "high");
+        return made;
+    }();
+    return image;
+}
+
+void check_plan(const control_plan& plan) {
+    uint32_t after_last = 0;
+    for (const declared_block& block : plan.blocks) {
+        if (block.length == 0 || block.first + block.length > 0x10000) broken("a bad block length");
+        if (block.first < after_last) broken("declared blocks out of order or overlapping");
+        for (uint32_t at = block.first; at < block.first + block.length; ++at) {
+            if (!fuzz_image().loaded(at)) broken("a declared block over unloaded memory");
+        }
+        after_last = block.first + block.length;
+    }
+    after_last = 0;
+    for (const declared_block& block : plan.recorded_blocks) {
+        if (block.length == 0 || block.first + block.length > 0x10000)
+            broken("a bad declared length");
+        if (block.first < after_last) broken("recorded blocks out of order or overlapping");
+        if (!fuzz_image().loaded(block.first)) broken("a recorded block outside the image");
+        after_last = block.first + block.length;
+    }
+    for (const uint16_t entry : plan.entries) {
+        if (!fuzz_image().loaded(entry)) broken("an entry outside the image");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        const control_file file = read_control_file(text, "fuzz.ctl");
+        check_file(file);
+        check_plan(plan_control_file(file, fuzz_image()));
+    } catch (const input_error& e) {
+        check_refusal(e.what());
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// What the analysis is asked to find code from, and what the user has
+// already decided: gathered from the command line, the control file, the
+// inputs' own entry points, execution maps and emulation, then handed to the
+// tracer as one value.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dir80_host {
+
+// How far the in-line data after a call or restart to one routine reaches.
+enum class inline_kind : uint8_t {
+    count,  // a fixed number of bytes
+    until,  // through the first byte equal to the terminator
+    nul,    // through a zero byte
+    bit7,   // through the first byte with bit 7 set
+    word,   // two bytes
+};
+
+struct inline_rule {
+    uint16_t target;  // the routine that the call or restart goes to
+    inline_kind kind;
+    uint32_t count = 0;      // for count
+    uint8_t terminator = 0;  // for until
+};
+
+// What a region declared by the user holds; it overrides the analysis.
+enum class block_kind : uint8_t { code, bytes, text, words, zeros, ignore, unused, game_status };
+
+struct declared_block {
+    uint16_t first;
+    uint32_t length;  // at least 1; may not run past 0xffff
+    block_kind kind;
+};
+
+struct analysis_request {
+    std::vector<uint16_t> entries;  // trace roots the user or the input gave
+    std::vector<inline_rule> inline_rules;
+    std::vector<declared_block> blocks;  // ordered by address, not overlapping
+    std::vector<uint16_t> executed;      // instruction starts an emulator saw run
+    std::vector<uint16_t> emulated;      // instruction starts that --emulate ran
+    bool guess = true;                   // follow address tables and pushed addresses
+    bool data_labels = false;            // label what register-pair loads load
+};
+
+}  // namespace dir80_host

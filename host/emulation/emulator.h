@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// Runs the image in libz80ex, one run per start, each on a fresh machine,
+// and gathers what the runs saw: the instruction starts they executed from
+// the image's own bytes and the image bytes they changed.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "emulation/machine.h"
+#include "image/memory_image.h"
+#include "inputs/loaded_program.h"
+
+namespace dir80_host {
+
+enum class run_end {
+    time_bound,    // the T-states allowed were spent
+    halted,        // halt with nothing to wake the processor
+    endless_loop,  // the machine came back to a state it had been in, with no interrupt to come
+    program_exit,  // a CP/M or MSX program went back to 0x0000
+    nop_slide,     // NOP_SLIDE nops in a row: the processor ran astray into blank memory
+};
+
+// No program runs this many nops one after another on purpose, but a
+// processor that has lost its way runs on through every blank byte: such a
+// run ends where the slide began, and its nops are not recorded.
+constexpr uint32_t NOP_SLIDE = 256;
+
+struct run_report {
+    uint16_t start = 0;
+    uint64_t tstates = 0;
+    uint64_t instructions = 0;
+    run_end end = run_end::time_bound;
+    uint16_t end_address = 0;  // where the processor was when the run ended; a slide's start
+};
+
+// Called once a second (or as often as run says) of a long run, with the
+// T-states spent so far.
+using progress_report = std::function<void(const run_report& so_far, uint64_t limit)>;
+
+class emulator {
+public:
+    emulator(const memory_image& image, const machine_setup& setup);
+
+    // Runs from start for at most limit T-states (at least 1).
+    run_report run(const cpu_registers& start, uint64_t limit,
+                   const progress_report& progress = nullptr,
+                   std::chrono::milliseconds progress_every = std::chrono::seconds(1));
+
+    // Over every run so far, in address order: loaded addresses where an
+    // instruction began with its first byte as loaded; loaded addresses
+    // whose byte a write changed; and loaded addresses where an
+    // instruction began from a byte the program had written there.
+    std::vector<uint16_t> executed() const;
+    std::vector<uint16_t> modified() const;
+    std::vector<uint16_t> executed_rewritten() const;
+
+    // The machine of the last run, as it ended.
+    const machine* last_machine() const { return machine_.get(); }
+
+    // True when a Spectrum's image held no ROM (see machine::stand_in_rom).
+    bool stand_in_rom() const;
+
+private:
+    const memory_image& image_;
+    machine_setup setup_;
+    std::vector<uint16_t> listed_;  // per address: 0x100 | the image's byte, or 0 when not loaded
+    std::vector<uint8_t> seen_;     // per address: SEEN_* bits
+
+    // Records an instruction start at pc.
+    void see(const machine& m, uint16_t pc);
+    std::unique_ptr<machine> machine_;
+};
+
+}  // namespace dir80_host

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "emulation/machine.h"
+
+#include <algorithm>
+
+namespace dir80_host {
+
+namespace {
+
+constexpr uint32_t SPECTRUM128_BANKS = 8;
+constexpr uint32_t FIRST_ROM_PAGE = SPECTRUM128_BANKS;  // the 128K's pages: banks, then ROMs
+constexpr uint16_t IM1_HANDLER = 0x0038;
+constexpr uint16_t BDOS = 0x0005;
+constexpr uint8_t RET = 0xc9;
+constexpr uint32_t MSX_FIRST_STUB = 2;  // 0x0000 and 0x0001 hold the word a return pops
+
+bool loads_any(const memory_image& image, uint32_t first, uint32_t count) {
+    const std::optional<uint32_t> next = image.next_loaded(first);
+    return next && *next < first + count;
+}
+
+}  // namespace
+
+machine::machine(const memory_image& image, const machine_setup& setup)
+    : kind_(setup.kind),
+      paging_(setup.paging),
+      paging_locked_(setup.kind == machine_kind::spectrum128 && (setup.paging & 0x20u) != 0) {
+    const bool big = kind_ == machine_kind::spectrum128;
+    two_roms_ = big && setup.other_rom.size() == PAGE_SIZE;
+    const uint32_t pages = big ? FIRST_ROM_PAGE + (two_roms_ ? 2 : 1) : 4;
+    store_.assign(pages * PAGE_SIZE, 0);
+    changed_store_.assign(store_.size(), 0);
+
+    if (big) {
+        for (uint32_t bank = 0; bank < SPECTRUM128_BANKS; ++bank) {
+            if (setup.banks[bank].size() == PAGE_SIZE) {
+                std::copy(setup.banks[bank].begin(), setup.banks[bank].end(), page(bank));
+            }
+        }
+        if (two_roms_) {
+            const uint8_t other = static_cast<uint8_t>(paging_ ^ 0x10);
+            std::copy(setup.other_rom.begin(), setup.other_rom.end(), page(store_page(0, other)));
+        }
+    }
+    for (uint32_t slot = 0; slot < 4; ++slot) image_pages_[slot] = store_page(slot, paging_);
+    if (big && setup.shown_bank) image_pages_[3] = *setup.shown_bank & 7u;
+    for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+        if (!image.loaded(address)) continue;
+        page(image_pages_[address / PAGE_SIZE])[address % PAGE_SIZE] = image.byte(address);
+    }
+
+    if (setup.cpm_program && !image.loaded(BDOS)) page(image_pages_[0])[BDOS] = RET;
+    if (setup.msx_program) {
+        for (uint32_t address = MSX_FIRST_STUB; address < PAGE_SIZE; ++address) {
+            if (!image.loaded(address)) page(image_pages_[0])[address] = RET;
+        }
+        // Writes to ROM go nowhere: a program that clears memory through a
+        // pointer it has not set up yet leaves the BIOS and itself intact.
+        msx_rom_[0] = true;
+        for (uint32_t slot = 1; slot < 4; ++slot) {
+            msx_rom_[slot] = loads_any(image, slot * PAGE_SIZE, PAGE_SIZE);
+        }
+    }
+    if (is_spectrum(kind_) && !loads_any(image, 0, PAGE_SIZE)) {
+        stand_in_rom_ = true;
+        uint8_t* rom = page(image_pages_[0]);
+        rom[IM1_HANDLER] = 0xfb;      // ei
+        rom[IM1_HANDLER + 1] = 0xc9;  // ret
+    }
+    map(paging_);
+}
+
+uint32_t machine::store_page(uint32_t slot, uint8_t paging) const {
+    if (kind_ != machine_kind::spectrum128) return slot;
+    switch (slot) {
+        case 0:
+            return FIRST_ROM_PAGE + (two_roms_ ? (paging >> 4 & 1u) : 0);
+        case 1:
+            return 5;
+        case 2:
+            return 2;
+        default:
+            return paging & 7u;
+    }
+}
+
+void machine::map(uint8_t paging) {
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        const uint32_t index = store_page(slot, paging);
+        const bool rom = (is_spectrum(kind_) && slot == 0) || msx_rom_[slot];
+        read_[slot] = page(index);
+        write_[slot] = rom ? nullptr : page(index);
+        changed_pages_[slot] = changed_store_.data() + index * PAGE_SIZE;
+        as_loaded_[slot] = index == image_pages_[slot];
+    }
+}
+
+// No device answers on the plain machine. A Spectrum's keyboard port (any
+// even port) reads 0xff with no key pressed and no tape signal, and
+// unattached ports read the idle bus, 0xff as well.
+uint8_t machine::read_port(uint16_t) const { return 0xff; }
+
+// The 128K decodes its paging port from A15 and A1 low; bit 5 locks the
+// paging until the next reset.
+void machine::write_port(uint16_t port, uint8_t value) {
+    if (kind_ != machine_kind::spectrum128 || (port & 0x8002u) != 0 || paging_locked_) return;
+    if (value == paging_) return;
+    paging_locked_ = (value & 0x20u) != 0;
+    changed_since_mark_ = true;
+    paging_ = value;
+    map(paging_);
+}
+
+std::vector<uint16_t> machine::changed_addresses() const {
+    std::vector<uint16_t> result;
+    for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+        const uint32_t index = image_pages_[address / PAGE_SIZE];
+        if (changed_store_[index * PAGE_SIZE + address % PAGE_SIZE] != 0) {
+            result.push_back(static_cast<uint16_t>(address));
+        }
+    }
+    return result;
+}
+
+}  // namespace dir80_host

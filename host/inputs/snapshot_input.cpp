@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+#include "inputs/snapshot_input.h"
+
+#include <array>
+#include <memory>
+
+#include "errors.h"
+#include "image/numbers.h"
+#include "inputs/zx_library.h"
+
+namespace dir80_host {
+
+namespace {
+
+constexpr uint32_t BANK_SIZE = 0x4000;
+constexpr uint32_t BANK_COUNT = 8;
+
+struct snap_free {
+    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
+};
+using snap_pointer = std::unique_ptr<libspectrum_snap, snap_free>;
+
+// The banks at 0x0000, 0x4000, 0x8000 and 0xc000 in the +2A/+3 all-RAM
+// configurations, chosen by bits 1 and 2 of port 0x1ffd.
+constexpr std::array<std::array<uint32_t, 4>, 4> ALL_RAM_BANKS = {{
+    {0, 1, 2, 3},
+    {4, 5, 6, 7},
+    {4, 5, 6, 3},
+    {4, 7, 6, 3},
+}};
+
+cpu_registers registers_of(libspectrum_snap* snap) {
+    const auto pair = [](libspectrum_byte high, libspectrum_byte low) {
+        return static_cast<uint16_t>(high << 8 | low);
+    };
+    cpu_registers r;
+    r.af = pair(libspectrum_snap_a(snap), libspectrum_snap_f(snap));
+    r.bc = libspectrum_snap_bc(snap);
+    r.de = libspectrum_snap_de(snap);
+    r.hl = libspectrum_snap_hl(snap);
+    r.af_alt = pair(libspectrum_snap_a_(snap), libspectrum_snap_f_(snap));
+    r.bc_alt = libspectrum_snap_bc_(snap);
+    r.de_alt = libspectrum_snap_de_(snap);
+    r.hl_alt = libspectrum_snap_hl_(snap);
+    r.ix = libspectrum_snap_ix(snap);
+    r.iy = libspectrum_snap_iy(snap);
+    r.sp = libspectrum_snap_sp(snap);
+    r.pc = libspectrum_snap_pc(snap);
+    r.i = libspectrum_snap_i(snap);
+    r.r = libspectrum_snap_r(snap);
+    r.interrupt_mode = libspectrum_snap_im(snap);
+    r.iff1 = libspectrum_snap_iff1(snap) != 0;
+    r.iff2 = libspectrum_snap_iff2(snap) != 0;
+    return r;
+}
+
+// The bank placed in each 16 KiB slot; no value: the slot is not loaded.
+using slot_banks = std::array<std::optional<uint32_t>, 4>;
+
+slot_banks banks_in_view(libspectrum_snap* snap, const input_request& request) {
+    const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap));
+    if (!(capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)) {
+        if (request.page) {
+            throw input_error(request.file + ": --page " + std::to_string(*request.page) +
+                              ": a 48K snapshot has no RAM banks to page in");
+        }
+        // 48K snapshots keep 0x4000, 0x8000 and 0xc000 as banks 5, 2 and 0;
+        // a 16K machine has only the first.
+        if (libspectrum_snap_machine(snap) == LIBSPECTRUM_MACHINE_16) {
+            return {std::nullopt, 5, std::nullopt, std::nullopt};
+        }
+        return {std::nullopt, 5, 2, 0};
+    }
+    slot_banks slots = {std::nullopt, 5, 2, libspectrum_snap_out_128_memoryport(snap) & 7u};
+    const uint8_t plus3_port = libspectrum_snap_out_plus3_memoryport(snap);
+    if ((capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_PLUS3_MEMORY) && (plus3_port & 1)) {
+        const auto& banks = ALL_RAM_BANKS[(plus3_port >> 1) & 3u];
+        for (size_t slot = 0; slot < 4; ++slot) slots[slot] = banks[slot];
+    }
+    return slots;
+}
+
+slot_banks with_page(slot_banks slots, const input_request& request) {
+    if (!request.page) return slots;
+    if (*request.page >= BANK_COUNT) {
+        throw input_error(request.file + ": --page " + std::to_string(*request.page) +
+                          ": the snapshot's machine has RAM banks 0-7");
+    }
+    slots[3] = *request.page;
+    return slots;
+}
+
+void load_banks(libspectrum_snap* snap, const slot_banks& slots, const input_request& request,
+                memory_image& image) {
+    for (uint32_t slot = 0; slot < 4; ++slot) {
+        if (!slots[slot]) continue;
+        const uint32_t bank = *slots[slot];
+        const libspectrum_byte* bytes = libspectrum_snap_pages(snap, static_cast<int>(bank));
+        if (!bytes) {
+            throw input_error(request.file + ": the snapshot holds no RAM bank " +
+                              std::to_string(bank) + " for " + hex16(slot * BANK_SIZE));
+        }
+        image.load(slot * BANK_SIZE, bytes, BANK_SIZE, request.file,
+                   request.file + " (bank " + std::to_string(bank) + ")");
+    }
+}
+
+}  // namespace
+
+void load_snapshot(std::string_view content, const input_request& request,
+                   loaded_program& program) {
+    if (is_compressed(content)) {
+        throw input_error(request.file + ": the snapshot is compressed; unpack it first");
+    }
+    const libspectrum_id_t type = spectrum_file_type(content, request.file);
+    libspectrum_class_t type_class = LIBSPECTRUM_CLASS_UNKNOWN;
+    libspectrum_identify_class(&type_class, type);
+    if (type_class != LIBSPECTRUM_CLASS_SNAPSHOT) {
+        throw input_error(request.file + ": not a snapshot that libspectrum knows");
+    }
+    // libspectrum's readers of the rarer snapshots (.sp, .snp, .zxs, +D)
+    // read past the end of some damaged files.
+    if (type != LIBSPECTRUM_ID_SNAPSHOT_SNA && type != LIBSPECTRUM_ID_SNAPSHOT_Z80 &&
+        type != LIBSPECTRUM_ID_SNAPSHOT_SZX) {
+        throw input_error(request.file +
+                          ": dir80 reads .sna, .z80 and .szx snapshots only; convert this one "
+                          "with snapconv (fuse-emulator-utils)");
+    }
+    const snap_pointer snap(libspectrum_snap_alloc());
+    if (libspectrum_snap_read(snap.get(), spectrum_bytes(content), content.size(), type,
+                              request.file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
+        const std::string message = take_spectrum_library_message();
+        throw input_error(request.file + ": not a readable snapshot" +
+                          (message.empty() ? "" : ": " + message));
+    }
+    take_spectrum_library_message();
+
+    const slot_banks paged = banks_in_view(snap.get(), request);
+    const slot_banks slots = with_page(paged, request);
+    load_banks(snap.get(), slots, request, program.image);
+
+    const cpu_registers registers = registers_of(snap.get());
+    program.registers = registers;
+    const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap.get()));
+    program.machine = (capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)
+                          ? machine_kind::spectrum128
+                          : machine_kind::spectrum48;
+
+    if (program.machine == machine_kind::spectrum128 && slots[1] == 5u && slots[2] == 2u &&
+        slots[3]) {
+        spectrum_banks banks;
+        banks.port_7ffd = libspectrum_snap_out_128_memoryport(snap.get());
+        banks.shown_at_c000 = static_cast<uint8_t>(*slots[3]);
+        for (uint32_t bank = 0; bank < banks.ram.size(); ++bank) {
+            const libspectrum_byte* bytes =
+                libspectrum_snap_pages(snap.get(), static_cast<int>(bank));
+            if (bytes) banks.ram[bank].assign(bytes, bytes + BANK_SIZE);
+        }
+        program.banks = std::move(banks);
+    }
+
+    // The snapshot's addresses mean its own banks: where --page shows
+    // another bank, they point at other code.
+    const auto as_paged = [&](uint32_t address) {
+        return slots[address >> 14] == paged[address >> 14];
+    };
+    if (as_paged(registers.pc)) program.entries.push_back({registers.pc, "snapshot_pc"});
+    // In mode 2 the interrupt jumps through the word at I*256 (+ the byte on
+    // the data bus, which the vector tables of real programs make irrelevant).
+    const uint32_t vector = static_cast<uint32_t>(registers.i) << 8;
+    if (registers.interrupt_mode == 2 && as_paged(vector) && program.image.loaded(vector) &&
+        program.image.loaded(vector + 1)) {
+        const auto handler =
+            static_cast<uint16_t>(program.image.byte(vector) | program.image.byte(vector + 1) << 8);
+        if (as_paged(handler)) program.entries.push_back({handler, "im2_handler"});
+    }
+}
+
+}  // namespace dir80_host

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The address loop: every line of a listing or of assembler source, in
+// address order, linear or laid out by a code map.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/code_map.h"
+#include "image/address_range.h"
+#include "image/memory_image.h"
+#include "module/module_loader.h"
+#include "output/line_writer.h"
+#include "output/listing_writer.h"
+#include "symbols/symbol_table.h"
+
+namespace dir80_host {
+
+// A comment of the user's, shown before the first line at or after its
+// address. A closing comment ends a block: it is shown at the end too, when
+// the lines stop right before its address.
+struct placed_comment {
+    uint32_t address;
+    std::string text;
+    bool closing = false;
+};
+
+// What decides the lines beyond the bytes: which bytes are code, and the
+// labels to place, ordered by address (at one address in the order given).
+// Headings stand above a line's labels, line comments between the labels
+// and the line; both are ordered by address too.
+struct code_layout {
+    const code_map* map;
+    std::vector<symbol> labels;
+    // For the first label line at an address, ordered by address.
+    std::vector<address_note> label_comments = {};
+    std::vector<placed_comment> headings = {};
+    std::vector<placed_comment> line_comments = {};
+    // Data the user declared text (quoted wherever it is printable) or
+    // zeros (runs of one value in one ds line), ordered by address.
+    std::vector<declared_block> styled_blocks = {};
+};
+
+// The longest comment line, "; " included; longer comments are split at
+// blanks where they can be.
+constexpr size_t COMMENT_WIDTH = 79;
+
+// text cut into lines of at most width - 2 characters.
+std::vector<std::string> wrapped_comment(std::string_view text, size_t width = COMMENT_WIDTH);
+
+// Hands writer the lines for every loaded address in range. Without layout
+// every address is decoded in turn, from one instruction's end to the next;
+// with it, instruction starts are decoded, the other bytes are data, and
+// each label stands before its address's line where one begins there. The
+// module's session must be started with callbacks that serve image.
+void write_lines(const module_api& module, const memory_image& image, const address_range& range,
+                 const code_layout* layout, line_writer& writer);
+
+// Appends to out the linear listing of range: one line per instruction,
+// its address in hexadecimal and the module's text.
+void list_instructions(const module_api& module, const memory_image& image,
+                       const address_range& range, const listing_options& options,
+                       std::string& out);
+
+}  // namespace dir80_host

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// Text placed into a page. Names, comments and the module's own lines may
+// hold any character, so every one that could open markup or close an
+// attribute value is written as a character reference.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "image/numbers.h"
+
+namespace dir80_host {
+
+// Appends text with &, <, >, " and ' escaped; safe in content and in
+// quoted attribute values alike.
+void append_escaped(std::string& out, std::string_view text);
+
+}  // namespace dir80_host

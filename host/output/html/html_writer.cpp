@@ -1,0 +1,536 @@
+// SPDX-License-Identifier: MIT
+#include "output/html/html_writer.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "common/address_wrap.h"
+#include "common/byte_column.h"
+#include "output/data_lines.h"
+#include "output/html/html_text.h"
+#include "output/html/page_assets.h"
+#include "output/word_lines.h"
+
+namespace dir80_host {
+
+namespace {
+
+using dir80_common::BYTE_COLUMN_BYTES;
+using dir80_common::BYTE_COLUMN_WIDTH;
+using dir80_common::wrap16;
+
+// The listing goes into blocks of this many lines, which the browser lays
+// out only once they come into view; the style gives every line the same
+// height, so a block's height is known before it is laid out.
+constexpr size_t LINES_PER_BLOCK = 200;
+constexpr size_t LINE_HEIGHT_PX = 18;
+// The index is cut into lists of this many entries, which the style sizes.
+constexpr size_t ENTRIES_PER_LIST = 100;
+
+// Where the module's comment on its own line begins.
+constexpr std::string_view MODULE_COMMENT = " ; ";
+
+const char* words_for(reference_kind kind) {
+    switch (kind) {
+        case reference_kind::call:
+            return "called from";
+        case reference_kind::jump:
+            return "jumped to from";
+        case reference_kind::load:
+            return "loaded at";
+        case reference_kind::access:
+            return "used at";
+        case reference_kind::listed:
+            return "listed at";
+        case reference_kind::pushed:
+            return "pushed at";
+        default:
+            return "jumped to through a register from";
+    }
+}
+
+void append_anchor_id(std::string& out, char prefix, uint32_t address) {
+    out += " id=\"";
+    out += prefix;
+    append_hex4(out, address);
+    out += '"';
+}
+
+void append_address(std::string& out, uint32_t address) {
+    append_hex4(out, address);
+    out += "  ";
+}
+
+// The listing's byte column for the count bytes at address.
+void append_byte_column(std::string& out, const memory_image& image, uint32_t address,
+                        size_t count) {
+    const size_t start = out.size();
+    out += '@';
+    for (size_t i = 0; i < std::min(count, BYTE_COLUMN_BYTES); ++i) {
+        const uint8_t byte = image.byte(wrap16(address + static_cast<uint32_t>(i)));
+        append_hex2(out, byte);
+    }
+    out.append(BYTE_COLUMN_WIDTH - (out.size() - start), ' ');
+}
+
+}  // namespace
+
+html_writer::html_writer(const memory_image& image, html_page_facts facts)
+    : image_(image),
+      facts_(std::move(facts)),
+      kinds_(memory_image::SIZE, region_kind::not_loaded),
+      line_start_of_(memory_image::SIZE, -1),
+      labelled_(memory_image::SIZE, false),
+      gap_starts_(memory_image::SIZE, false) {
+    for (const symbol& s : facts_.names) names_.add(s.name, s.address);
+    size_t loaded = 0;
+    for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+        if (!image_.loaded(address)) continue;
+        const bool code =
+            facts_.map && (facts_.map->roles[address] == byte_role::instruction_start ||
+                           facts_.map->roles[address] == byte_role::instruction_inside);
+        kinds_[address] = code ? region_kind::code : region_kind::data;
+        ++loaded;
+    }
+    // Room for the lines at once: at most one a byte, and about the text
+    // that a listing of code holds.
+    lines_.reserve(loaded + facts_.names.size() + 16);
+    text_.reserve(loaded * 24);
+}
+
+void html_writer::region(uint32_t address) {
+    if (address == 0 || image_.loaded(address - 1)) return;
+    uint32_t first = address - 1;
+    while (first > 0 && !image_.loaded(first - 1)) --first;
+    add_line(line_kind::gap, first, address - first, {}, {});
+    gap_starts_[first] = true;
+}
+
+void html_writer::label(const symbol& label) {
+    const bool first = !labelled_[label.address];
+    labelled_[label.address] = true;
+    add_line(line_kind::label, label.address, first ? 1 : 0, label.name, {});
+}
+
+void html_writer::instruction(uint32_t address, const char* text, uint32_t length,
+                              std::string_view note) {
+    add_line(line_kind::instruction, address, length, text, note);
+    cover(address, length);
+    for (uint32_t i = 0; i < length; ++i) kinds_[wrap16(address + i)] = region_kind::code;
+}
+
+void html_writer::data(uint32_t address, uint32_t count, std::string_view note) {
+    for_each_data_line(image_, address, count, [&](uint32_t at, const data_line& line) {
+        std::string& text = data_text_;
+        text.clear();
+        if (facts_.byte_column) append_byte_column(text, image_, at, line.length);
+        text += line.text;
+        const auto length = static_cast<uint32_t>(line.length);
+        add_line(line_kind::data, at, length, text, note);
+        cover(at, length);
+        note = {};
+
+        // Quoted items are text; every other item is one byte.
+        const std::string& items = line.text;
+        size_t pos = items.find_first_not_of(' ', 2);
+        uint32_t offset = 0;
+        while (pos < items.size()) {
+            if (items[pos] == '"') {
+                const size_t close = items.find('"', pos + 1);
+                if (close == std::string::npos) break;
+                const auto run = static_cast<uint32_t>(close - pos - 1);
+                for (uint32_t i = 0; i < run; ++i) {
+                    kinds_[wrap16(at + offset + i)] = region_kind::text;
+                }
+                offset += run;
+                pos = close + 1;
+            } else {
+                offset += 1;
+                pos = items.find(',', pos);
+            }
+            if (pos < items.size()) ++pos;
+        }
+    });
+}
+
+void html_writer::undecodable(uint32_t address) {
+    std::string text = "; cannot decode 0x";
+    const uint8_t byte = image_.byte(address);
+    append_hex2(text, byte);
+    text += ": the instruction runs into unloaded memory";
+    add_line(line_kind::undecodable, address, 1, text, {});
+    cover(address, 1);
+}
+
+void html_writer::comment(std::string_view text) {
+    add_line(line_kind::comment, next_after_last_, 0, text, {});
+}
+
+void html_writer::commented_label(const symbol& label, std::string_view comment) {
+    const bool first = !labelled_[label.address];
+    labelled_[label.address] = true;
+    add_line(line_kind::label, label.address, first ? 1 : 0, label.name, comment);
+}
+
+void html_writer::word(uint32_t address, uint16_t value, std::string_view name,
+                       std::string_view note) {
+    std::string& text = data_text_;
+    text.clear();
+    if (facts_.byte_column) append_byte_column(text, image_, address, 2);
+    // The value or its name follows the mnemonic field, as in "dw      0x0000".
+    const size_t value_at = text.size() + word_line_text(0, {}).find('0');
+    text += word_line_text(value, name);
+    add_line(line_kind::word, address, 2, text, note);
+    lines_.back().links_at = static_cast<uint32_t>(links_.size());
+    lines_.back().links_count = 1;
+    links_.push_back({value_at, text.size(), value});
+    cover(address, 2);
+}
+
+void html_writer::add_line(line_kind kind, uint32_t address, uint32_t length, std::string_view text,
+                           std::string_view note) {
+    const auto text_at = static_cast<uint32_t>(text_.size());
+    text_ += text;
+    const auto note_at = static_cast<uint32_t>(text_.size());
+    text_ += note;
+    lines_.push_back({kind, wrap16(address), length, text_at, static_cast<uint32_t>(text.size()),
+                      note_at, static_cast<uint32_t>(note.size()), 0, 0});
+}
+
+void html_writer::cover(uint32_t address, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        int32_t& start = line_start_of_[wrap16(address + i)];
+        if (start < 0) start = static_cast<int32_t>(address);
+    }
+    next_after_last_ = std::min(address + length, memory_image::SIZE);
+    any_line_ = true;
+}
+
+std::string_view html_writer::text_of(uint32_t at, uint32_t size) const {
+    return std::string_view(text_).substr(at, size);
+}
+
+std::string html_writer::href_for(uint16_t address) const {
+    std::string href;
+    if (labelled_[address]) {
+        href = "#l";
+        append_hex4(href, address);
+    } else if (line_start_of_[address] >= 0) {
+        href = "#a";
+        append_hex4(href, static_cast<uint32_t>(line_start_of_[address]));
+    }
+    return href;
+}
+
+std::vector<std::string> html_writer::region_hrefs(const std::vector<map_region>& regions) const {
+    std::vector<std::string> hrefs;
+    hrefs.reserve(regions.size());
+    for (const map_region& region : regions) {
+        if (region.kind != region_kind::not_loaded) {
+            hrefs.push_back(href_for(region.first));
+        } else if (gap_starts_[region.first]) {
+            std::string href = "#g";
+            append_hex4(href, region.first);
+            hrefs.push_back(href);
+        } else {
+            hrefs.emplace_back();
+        }
+    }
+    return hrefs;
+}
+
+void html_writer::link_operands() {
+    std::vector<text_link> found;
+    for (page_line& line : lines_) {
+        if (line.kind != line_kind::instruction) continue;
+        find_operand_links(text_of(line.text_at, line.text_size), names_, found);
+        line.links_at = static_cast<uint32_t>(links_.size());
+        line.links_count = static_cast<uint32_t>(found.size());
+        links_.insert(links_.end(), found.begin(), found.end());
+    }
+}
+
+// A reference is shown at the line that starts where it goes, its label
+// first, or else at the line that holds that address.
+void html_writer::place_references() {
+    shown_references_.clear();
+    for (const cross_reference& reference : facts_.references) {
+        const uint16_t target = reference.target;
+        const int32_t start = line_start_of_[target];
+        if (labelled_[target] || start == target) {
+            shown_references_.emplace_back(target, reference);
+        } else if (start >= 0) {
+            shown_references_.emplace_back(static_cast<uint16_t>(start), reference);
+        }
+    }
+    const auto key = [](const std::pair<uint16_t, cross_reference>& shown) {
+        return std::tuple(shown.first, shown.second.kind, shown.second.from);
+    };
+    std::sort(shown_references_.begin(), shown_references_.end(),
+              [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    shown_references_.erase(
+        std::unique(shown_references_.begin(), shown_references_.end(),
+                    [&](const auto& a, const auto& b) { return key(a) == key(b); }),
+        shown_references_.end());
+    next_reference_ = 0;
+}
+
+std::string html_writer::finish() {
+    if (any_line_ && next_after_last_ < memory_image::SIZE && !image_.loaded(next_after_last_)) {
+        uint32_t end = next_after_last_;
+        while (end < memory_image::SIZE && !image_.loaded(end)) ++end;
+        add_line(line_kind::gap, next_after_last_, end - next_after_last_, {}, {});
+        gap_starts_[next_after_last_] = true;
+    }
+
+    std::vector<bool> referred = labelled_;
+    for (const cross_reference& reference : facts_.references) referred[reference.target] = true;
+    mark_unused(kinds_, image_, referred);
+
+    link_operands();
+    place_references();
+
+    std::string out;
+    out.reserve(text_.size() * 2 + lines_.size() * 48 + 65536);
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+    append_escaped(out, facts_.title);
+    out += " - dir80</title>\n<style>\n";
+    out += PAGE_STYLE;
+    out += "</style>\n</head>\n<body>\n";
+    append_header(out);
+    out += "<section class=\"overview\" aria-label=\"Memory map\">\n";
+    const std::vector<map_region> regions = map_regions(kinds_);
+    append_memory_map(out, regions, region_hrefs(regions));
+    out += "\n</section>\n<div class=\"columns\">\n";
+    append_index(out);
+    append_listing(out);
+    out += "</div>\n<script>\n";
+    out += PAGE_SCRIPT;
+    out += "</script>\n</body>\n</html>\n";
+    return out;
+}
+
+void html_writer::append_header(std::string& out) const {
+    out += "<header class=\"top\">\n<h1><span class=\"title\">";
+    append_escaped(out, facts_.title);
+    out +=
+        "</span> <span class=\"tool\">Z80 disassembly by dir80</span></h1>\n"
+        "<form id=\"find\" class=\"find\" role=\"search\" hidden>"
+        "<input id=\"find-text\" type=\"search\" placeholder=\"Label or address\" "
+        "aria-label=\"Label or address\" autocomplete=\"off\" spellcheck=\"false\">"
+        "<button type=\"submit\">Go</button><span id=\"find-status\" role=\"status\"></span>"
+        "</form>\n</header>\n";
+}
+
+void html_writer::append_index(std::string& out) const {
+    struct group {
+        const char* heading;
+        std::string entries;
+        size_t count;
+    };
+    group groups[] = {{"Code", {}, 0}, {"Data", {}, 0}};
+    for (const page_line& line : lines_) {
+        if (line.kind != line_kind::label) continue;
+        group& g = groups[kinds_[line.address] == region_kind::code ? 0 : 1];
+        // Lists of a fixed length, laid out only when they come into view.
+        if (g.count % ENTRIES_PER_LIST == 0) g.entries += g.count == 0 ? "<ol>\n" : "</ol>\n<ol>\n";
+        ++g.count;
+        g.entries += "<li><a href=\"#l";
+        append_hex4(g.entries, line.address);
+        g.entries += "\"><span class=\"ad\">";
+        append_hex4(g.entries, line.address);
+        g.entries += "</span> <span class=\"name\">";
+        append_escaped(g.entries, text_of(line.text_at, line.text_size));
+        g.entries += "</span></a></li>\n";
+    }
+    out += "<nav class=\"index\" id=\"index\" aria-label=\"Labels\">\n<h2>Labels</h2>\n";
+    for (const group& g : groups) {
+        out += "<h3>";
+        out += g.heading;
+        out += " <span class=\"count\">" + std::to_string(g.count) + "</span></h3>\n";
+        out += g.count == 0 ? "<p class=\"none\">none</p>\n" : g.entries + "</ol>\n";
+    }
+    out += "</nav>\n";
+}
+
+void html_writer::append_listing(std::string& out) {
+    out += "<main class=\"listing\" id=\"listing\">\n";
+    for (size_t first = 0; first < lines_.size(); first += LINES_PER_BLOCK) {
+        const size_t end = std::min(lines_.size(), first + LINES_PER_BLOCK);
+        out += "<div class=\"block\" style=\"contain-intrinsic-size:auto ";
+        out += std::to_string((end - first) * LINE_HEIGHT_PX);
+        out += "px\">\n";
+        for (size_t i = first; i < end; ++i) append_line(out, lines_[i]);
+        out += "</div>\n";
+    }
+    if (lines_.empty()) out += "<p class=\"none\">No bytes to list.</p>\n";
+    out += "</main>\n";
+}
+
+void html_writer::append_line(std::string& out, const page_line& line) {
+    const std::string_view text = text_of(line.text_at, line.text_size);
+    const std::string_view note = text_of(line.note_at, line.note_size);
+    switch (line.kind) {
+        case line_kind::gap:
+            out += "<div class=\"gap\"";
+            append_anchor_id(out, 'g', line.address);
+            out += ">; ";
+            append_hex4(out, line.address);
+            out += '-';
+            append_hex4(out, line.address + line.length - 1);
+            out += " not loaded</div>\n";
+            return;
+        case line_kind::label:
+            out += "<div class=\"label\"";
+            if (line.length != 0) append_anchor_id(out, 'l', line.address);
+            out += '>';
+            append_escaped(out, text);
+            out += ':';
+            append_note(out, note);
+            if (line.length != 0) append_references_to(out, line.address);
+            out += "</div>\n";
+            return;
+        case line_kind::comment:
+            out += "<div class=\"comment\">";
+            out += text.empty() ? ";" : "; ";
+            append_escaped(out, text);
+            out += "</div>\n";
+            return;
+        case line_kind::instruction:
+        case line_kind::word:
+        case line_kind::data:
+            out += "<div";
+            append_anchor_id(out, 'a', line.address);
+            out += '>';
+            append_address(out, line.address);
+            if (line.kind != line_kind::data) {
+                append_module_text(out, text, links_.data() + line.links_at, line.links_count);
+            } else {
+                append_data_text(out, text);
+            }
+            append_note(out, note);
+            if (!labelled_[line.address]) append_references_to(out, line.address);
+            out += "</div>\n";
+            return;
+        case line_kind::undecodable:
+            out += "<div class=\"bad\"";
+            append_anchor_id(out, 'a', line.address);
+            out += '>';
+            append_address(out, line.address);
+            out += "<code>";
+            append_escaped(out, text);
+            out += "</code></div>\n";
+            return;
+    }
+}
+
+// The byte column stays in the line's own faint colour; the instruction
+// is the code.
+void html_writer::append_module_text(std::string& out, std::string_view text,
+                                     const text_link* links, size_t count) {
+    size_t pos = 0;
+    if (!text.empty() && text[0] == '@') {
+        pos = std::min(text.size(), BYTE_COLUMN_WIDTH);
+        append_escaped(out, text.substr(0, pos));
+    }
+    out += "<code>";
+    const size_t comment = std::min(text.find(MODULE_COMMENT, pos), text.size());
+    append_linked(out, text, pos, comment, links, count);
+    if (comment < text.size()) {
+        out += "<span class=\"cm\">";
+        append_linked(out, text, comment, text.size(), links, count);
+        out += "</span>";
+    }
+    out += "</code>";
+}
+
+void html_writer::append_data_text(std::string& out, std::string_view text) const {
+    size_t pos = 0;
+    if (facts_.byte_column) {
+        pos = std::min(text.size(), BYTE_COLUMN_WIDTH);
+        append_escaped(out, text.substr(0, pos));
+    }
+    // Text runs hold no double quote.
+    out += "<code>";
+    while (pos < text.size()) {
+        const size_t open = text.find('"', pos);
+        if (open == std::string_view::npos) {
+            append_escaped(out, text.substr(pos));
+            break;
+        }
+        const size_t close = std::min(text.find('"', open + 1), text.size() - 1);
+        append_escaped(out, text.substr(pos, open - pos));
+        out += "<span class=\"str\">";
+        append_escaped(out, text.substr(open, close + 1 - open));
+        out += "</span>";
+        pos = close + 1;
+    }
+    out += "</code>";
+}
+
+void html_writer::append_note(std::string& out, std::string_view note) {
+    if (note.empty()) return;
+    find_number_links(note, note_links_);
+    out += "<span class=\"note\">  ; ";
+    append_linked(out, note, 0, note.size(), note_links_.data(), note_links_.size());
+    out += "</span>";
+}
+
+void html_writer::append_linked(std::string& out, std::string_view text, size_t begin, size_t end,
+                                const text_link* links, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const text_link& link = links[i];
+        if (link.begin < begin || link.end > end) continue;
+        append_escaped(out, text.substr(begin, link.begin - begin));
+        const std::string href = href_for(link.address);
+        const std::string_view shown = text.substr(link.begin, link.end - link.begin);
+        if (href.empty()) {
+            append_escaped(out, shown);
+        } else {
+            out += "<a href=\"" + href + "\">";
+            append_escaped(out, shown);
+            out += "</a>";
+        }
+        begin = link.end;
+    }
+    append_escaped(out, text.substr(begin, end - begin));
+}
+
+void html_writer::append_references_to(std::string& out, uint16_t address) {
+    while (next_reference_ < shown_references_.size() &&
+           shown_references_[next_reference_].first < address) {
+        ++next_reference_;
+    }
+    if (next_reference_ == shown_references_.size() ||
+        shown_references_[next_reference_].first != address) {
+        return;
+    }
+    // Sorted by kind at one address: a group of links for each kind.
+    out += "<span class=\"refs\">";
+    bool first = true;
+    while (next_reference_ < shown_references_.size() &&
+           shown_references_[next_reference_].first == address) {
+        const cross_reference& reference = shown_references_[next_reference_++].second;
+        if (first || reference.kind != shown_references_[next_reference_ - 2].second.kind) {
+            out += first ? "" : "; ";
+            out += words_for(reference.kind);
+            first = false;
+        }
+        out += ' ';
+        const int32_t from_line = line_start_of_[reference.from];
+        if (from_line >= 0) {
+            out += "<a href=\"#a";
+            append_hex4(out, static_cast<uint32_t>(from_line));
+            out += "\">";
+            append_hex4(out, reference.from);
+            out += "</a>";
+        } else {
+            append_hex4(out, reference.from);
+        }
+    }
+    out += "</span>";
+}
+
+}  // namespace dir80_host

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// Writing what a run made: the listing or source, and any other file a flag
+// asks for (a control file, a symbol file, ...). Every writer of a file
+// goes through write_outputs, which cannot lose data:
+//
+// - a regular file, or a path that does not exist yet, is written to a
+//   temporary file in the same folder, flushed to the disk, and renamed over
+//   the target only once every output is complete; on any failure the
+//   targets are untouched and the temporaries are removed;
+// - a target that exists and is no regular file (a device such as
+//   /dev/null, a pipe) is written in place: never truncated by name,
+//   renamed or removed;
+// - "-" (or an empty path) is standard output;
+// - an output that is one of the files this run read (by device and inode,
+//   whatever its name), or that two outputs share, is refused before
+//   anything is written. The program removes no path it did not create.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dir80_host {
+
+struct output_file {
+    std::string path;  // "-" or empty: standard output
+    std::string text;
+};
+
+// Writes every output, in order. Throws input_error naming the file that
+// cannot be written, or usage_error for an output that is an input or is
+// named twice; nothing is written then.
+void write_outputs(const std::vector<output_file>& outputs);
+
+// One output: write_outputs({{file, text}}).
+void write_output(const std::string& text, const std::string& file);
+
+}  // namespace dir80_host

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+// Process-wide session state: the host's callbacks, the one decoder and the
+// option flags, and the two ways every other file reads target memory.
+#pragma once
+
+#include <cstdint>
+
+#include "dir80.h"
+
+// Everything declared here lives inside the module: hidden, so that the
+// module reaches its state directly rather than through the symbol table.
+#pragma GCC visibility push(hidden)
+
+namespace dir80 {
+
+class z80dis;
+
+// Option flags: nonzero is on. They keep their values across sessions.
+extern int32_t opt_sym;  // addresses shown by the host's symbol names
+extern int32_t opt_op;   // byte column in front of each line
+extern int32_t opt_ill;  // annotations of unusual encodings
+extern int32_t opt_mtx;  // restart tags and in-line parameters
+
+extern dir80_read_mem read_mem;
+extern dir80_get_symbol get_symbol;
+
+// The session's decoder, or null before the first vodis_init. Inline, as
+// every rendering starts here.
+extern z80dis* current_decoder;
+inline z80dis* session_decoder() { return current_decoder; }
+void start_session(dir80_read_mem memory, dir80_get_symbol symbols);
+
+inline int read_byte(uint16_t address, uint8_t* value) {
+    return read_mem(address, value);
+}
+
+// Little-endian; a word at 0xffff takes its high byte from 0x0000. The word
+// place is written only when both reads succeed.
+inline int read_word(uint16_t address, uint16_t* value) {
+    uint8_t low;
+    uint8_t high;
+    if (!read_byte(address, &low)) return 0;
+    if (!read_byte(static_cast<uint16_t>(address + 1), &high)) return 0;
+    *value = static_cast<uint16_t>(low | high << 8);
+    return 1;
+}
+
+// Read the instruction's own bytes at the cursor and advance it past them.
+inline int fetch_byte(uint16_t& cursor, uint8_t* value) {
+    return read_byte(cursor++, value);
+}
+inline int fetch_word(uint16_t& cursor, uint16_t* value) {
+    if (!read_word(cursor, value)) return 0;
+    cursor = static_cast<uint16_t>(cursor + 2);
+    return 1;
+}
+
+}  // namespace dir80
+
+#pragma GCC visibility pop

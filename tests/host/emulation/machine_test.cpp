@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The memory and ports of the three machines, without the processor.
+#include "emulation/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace dir80_host;
+
+class machine_test : public ::testing::Test {
+protected:
+    void load(uint32_t origin, const std::vector<uint8_t>& bytes) {
+        image.load(origin, bytes.data(), bytes.size(), "t.bin", "t.bin");
+    }
+    machine_setup setup_for(machine_kind kind) {
+        machine_setup setup;
+        setup.kind = kind;
+        return setup;
+    }
+    memory_image image;
+};
+
+TEST_F(machine_test, plain_memory_is_all_ram_and_writes_leave_the_image_alone) {
+    load(0x8000, {0x11, 0x22});
+    machine m(image, setup_for(machine_kind::plain));
+    EXPECT_EQ(m.read(0x8000), 0x11);
+    EXPECT_EQ(m.read(0x0000), 0x00);
+    m.write(0x0000, 0x55);
+    m.write(0x8001, 0x99);
+    m.write(0x8000, 0x11);  // the same value: no change
+    EXPECT_EQ(m.read(0x0000), 0x55);
+    EXPECT_EQ(m.read(0x8001), 0x99);
+    EXPECT_EQ(image.byte(0x8001), 0x22);
+    EXPECT_EQ(m.changed_addresses(), (std::vector<uint16_t>{0x0000, 0x8001}));
+    EXPECT_FALSE(m.stand_in_rom());
+}
+
+TEST_F(machine_test, changes_are_seen_since_the_last_mark) {
+    load(0x8000, {0x11});
+    machine m(image, setup_for(machine_kind::plain));
+    m.mark();
+    m.write(0x8000, 0x11);
+    EXPECT_FALSE(m.changed_since_mark());
+    m.write(0x8000, 0x12);
+    EXPECT_TRUE(m.changed_since_mark());
+    m.mark();
+    EXPECT_FALSE(m.changed_since_mark());
+}
+
+TEST_F(machine_test, cpm_program_finds_bdos_returning) {
+    load(0x0100, {0xcd, 0x05, 0x00});
+    machine_setup setup = setup_for(machine_kind::plain);
+    setup.cpm_program = true;
+    EXPECT_EQ(machine(image, setup).read(0x0005), 0xc9);
+    EXPECT_EQ(machine(image, setup_for(machine_kind::plain)).read(0x0005), 0x00);
+}
+
+TEST_F(machine_test, msx_bios_calls_return_at_once) {
+    load(0x0100, {0x00});
+    load(0x4000, {0x41, 0x42});
+    machine_setup setup = setup_for(machine_kind::plain);
+    setup.msx_program = true;
+    machine m(image, setup);
+    EXPECT_EQ(m.read(0x0000), 0x00);
+    EXPECT_EQ(m.read(0x0001), 0x00);
+    EXPECT_EQ(m.read(0x00a2), 0xc9);
+    EXPECT_EQ(m.read(0x3fff), 0xc9);
+    EXPECT_EQ(m.read(0x0100), 0x00);  // loaded bytes stay
+    EXPECT_EQ(m.read(0x4000), 0x41);
+    EXPECT_EQ(m.read(0x8000), 0x00);
+}
+
+TEST_F(machine_test, msx_bios_and_cartridge_pages_are_rom) {
+    load(0x4000, {0x41, 0x42});
+    machine_setup setup = setup_for(machine_kind::plain);
+    setup.msx_program = true;
+    machine m(image, setup);
+    m.write(0x00a2, 0x00);  // the BIOS
+    m.write(0x4001, 0x00);  // the cartridge
+    m.write(0x7fff, 0x12);  // its page, beyond its bytes
+    m.write(0x8000, 0x34);  // RAM
+    m.write(0xffff, 0x56);
+    EXPECT_EQ(m.read(0x00a2), 0xc9);
+    EXPECT_EQ(m.read(0x4001), 0x42);
+    EXPECT_EQ(m.read(0x7fff), 0x00);
+    EXPECT_EQ(m.read(0x8000), 0x34);
+    EXPECT_EQ(m.read(0xffff), 0x56);
+    EXPECT_EQ(m.changed_addresses(), (std::vector<uint16_t>{0x8000, 0xffff}));
+}
+
+TEST_F(machine_test, spectrum_rom_ignores_writes) {
+    load(0x0000, {0xf3, 0xaf});
+    load(0x4000, {0x01});
+    machine m(image, setup_for(machine_kind::spectrum48));
+    m.write(0x0001, 0x00);
+    m.write(0x3fff, 0x12);
+    m.write(0x4000, 0x02);
+    EXPECT_EQ(m.read(0x0001), 0xaf);
+    EXPECT_EQ(m.read(0x3fff), 0x00);
+    EXPECT_EQ(m.read(0x4000), 0x02);
+    EXPECT_EQ(m.changed_addresses(), (std::vector<uint16_t>{0x4000}));
+    EXPECT_FALSE(m.stand_in_rom());
+}
+
+TEST_F(machine_test, spectrum_without_rom_gets_a_returning_interrupt_handler) {
+    load(0x8000, {0x00});
+    for (const machine_kind kind : {machine_kind::spectrum48, machine_kind::spectrum128}) {
+        machine m(image, setup_for(kind));
+        EXPECT_TRUE(m.stand_in_rom());
+        EXPECT_EQ(m.read(0x0038), 0xfb);  // ei
+        EXPECT_EQ(m.read(0x0039), 0xc9);  // ret
+    }
+}
+
+TEST_F(machine_test, ports_read_as_idle_and_keyboard_without_keys) {
+    load(0x0000, {0x00});
+    for (const machine_kind kind :
+         {machine_kind::plain, machine_kind::spectrum48, machine_kind::spectrum128}) {
+        machine m(image, setup_for(kind));
+        for (const int port : {0xfefe, 0x7ffe, 0x00fe, 0x001f, 0xfffd, 0x00ff}) {
+            EXPECT_EQ(m.read_port(static_cast<uint16_t>(port)), 0xff) << std::hex << port;
+        }
+    }
+}
+
+TEST_F(machine_test, only_the_128k_pages_through_port_7ffd) {
+    load(0xc000, {0x11});
+    machine small(image, setup_for(machine_kind::spectrum48));
+    small.write_port(0x7ffd, 0x01);
+    EXPECT_EQ(small.read(0xc000), 0x11);
+    EXPECT_TRUE(small.shows_image(0xc000));
+
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    setup.banks[1].assign(machine::PAGE_SIZE, 0x77);
+    machine big(image, setup);
+    EXPECT_EQ(big.read(0xc000), 0x11);  // bank 0 holds the image's bytes
+    big.write_port(0x7ffd, 0x01);
+    EXPECT_EQ(big.read(0xc000), 0x77);
+    EXPECT_FALSE(big.shows_image(0xc000));
+    EXPECT_TRUE(big.shows_image(0x8000));
+    EXPECT_EQ(big.paging(), 0x01);
+    big.write_port(0x7ffd, 0x00);
+    EXPECT_EQ(big.read(0xc000), 0x11);
+    EXPECT_TRUE(big.shows_image(0xc000));
+}
+
+TEST_F(machine_test, paging_port_is_decoded_from_a15_and_a1) {
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    setup.banks[3].assign(machine::PAGE_SIZE, 0x33);
+    const struct {
+        uint16_t port;
+        bool pages;
+    } cases[] = {{0x7ffd, true},  {0x3ffd, true},  {0x0000, true},
+                 {0xfffd, false}, {0x7fff, false}, {0xbffd, false}};
+    for (const auto& c : cases) {
+        machine m(image, setup);
+        m.write_port(c.port, 0x03);
+        EXPECT_EQ(m.read(0xc000) == 0x33, c.pages) << std::hex << c.port;
+    }
+}
+
+TEST_F(machine_test, bank_5_is_one_page_at_0x4000_and_0xc000) {
+    machine m(image, setup_for(machine_kind::spectrum128));
+    m.write_port(0x7ffd, 0x05);
+    m.write(0xc010, 0xab);
+    EXPECT_EQ(m.read(0x4010), 0xab);
+    // The image shows bank 0 at 0xc000, so the write is the image's 0x4010.
+    EXPECT_EQ(m.changed_addresses(), (std::vector<uint16_t>{0x4010}));
+}
+
+TEST_F(machine_test, bit_5_locks_the_paging) {
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    setup.banks[4].assign(machine::PAGE_SIZE, 0x44);
+    setup.banks[6].assign(machine::PAGE_SIZE, 0x66);
+    machine m(image, setup);
+    m.write_port(0x7ffd, 0x24);  // bank 4, locked
+    m.write_port(0x7ffd, 0x06);
+    EXPECT_EQ(m.read(0xc000), 0x44);
+
+    setup.paging = 0x26;  // a snapshot taken with the paging locked
+    machine saved(image, setup);
+    saved.write_port(0x7ffd, 0x04);
+    EXPECT_EQ(saved.read(0xc000), 0x66);
+}
+
+TEST_F(machine_test, bit_4_selects_the_other_rom_when_there_is_one) {
+    load(0x0000, {0xaa});
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    machine one_rom(image, setup);
+    one_rom.write_port(0x7ffd, 0x10);
+    EXPECT_EQ(one_rom.read(0x0000), 0xaa);
+    EXPECT_TRUE(one_rom.shows_image(0x0000));
+
+    setup.other_rom.assign(machine::PAGE_SIZE, 0xbb);
+    machine two_roms(image, setup);
+    two_roms.write_port(0x7ffd, 0x10);
+    EXPECT_EQ(two_roms.read(0x0000), 0xbb);
+    EXPECT_FALSE(two_roms.shows_image(0x0000));
+    two_roms.write(0x0000, 0x00);
+    EXPECT_EQ(two_roms.read(0x0000), 0xbb);
+    two_roms.write_port(0x7ffd, 0x00);
+    EXPECT_EQ(two_roms.read(0x0000), 0xaa);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(machine_test, image_may_show_another_bank_than_the_paged_one) {
+    load(0xc000, {0x33});
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    setup.paging = 0x01;
+    setup.shown_bank = 3;
+    setup.banks[1].assign(machine::PAGE_SIZE, 0x11);
+    machine m(image, setup);
+    EXPECT_EQ(m.read(0xc000), 0x11);  // bank 1, as the program left it
+    EXPECT_FALSE(m.shows_image(0xc000));
+    m.write_port(0x7ffd, 0x03);
+    EXPECT_EQ(m.read(0xc000), 0x33);
+    EXPECT_TRUE(m.shows_image(0xc000));
+}
+
+}  // namespace

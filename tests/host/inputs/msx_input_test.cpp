@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+// MSX cartridges: where they sit, what their headers name, and bad headers.
+#include "inputs/msx_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+
+#include "errors.h"
+#include "fixture_files.h"
+
+namespace {
+
+using namespace dir80_host;
+
+loaded_program load(const std::string& content, const std::string& file = "t.rom") {
+    input_request request;
+    request.file = file;
+    loaded_program program;
+    load_msx_cartridge(content, request, program);
+    return program;
+}
+
+std::string load_error(const std::string& content) {
+    try {
+        load(content);
+    } catch (const input_error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+std::string header(uint16_t init, uint16_t statement, uint16_t device, uint16_t text) {
+    std::string h = "AB";
+    for (uint16_t word : {init, statement, device, text}) {
+        h += static_cast<char>(word & 0xff);
+        h += static_cast<char>(word >> 8);
+    }
+    return h + std::string(6, '\0');
+}
+
+TEST(msx_input, places_each_cartridge_as_its_header_says) {
+    const struct {
+        const char* name;
+        uint32_t first, last;
+        std::vector<std::pair<uint16_t, std::string>> entries, labels;
+    } cases[] = {
+        {"cart16.rom", 0x4000, 0x7fff, {{0x4010, "msx_init"}, {0x401c, "msx_statement"}}, {}},
+        {"cart32.rom", 0x4000, 0xbfff, {{0x4010, "msx_init"}, {0x4013, "msx_device"}}, {}},
+        {"basic_cart.rom", 0x8000, 0x9fff, {}, {{0x8010, "msx_text"}}},
+    };
+    for (const auto& c : cases) {
+        const std::string rom = dir80_test::fixture(c.name);
+        const loaded_program program = load(rom, c.name);
+        EXPECT_EQ(program.image.lowest(), c.first) << c.name;
+        EXPECT_EQ(program.image.highest(), c.last) << c.name;
+        for (size_t i = 0; i < rom.size(); ++i) {
+            ASSERT_EQ(program.image.byte(c.first + static_cast<uint32_t>(i)),
+                      static_cast<uint8_t>(rom[i]))
+                << c.name << " " << i;
+        }
+        std::vector<std::pair<uint16_t, std::string>> entries, labels;
+        for (const named_entry& e : program.entries) entries.emplace_back(e.address, e.label);
+        for (const named_address& l : program.labels) labels.emplace_back(l.address, l.name);
+        EXPECT_EQ(entries, c.entries) << c.name;
+        EXPECT_EQ(labels, c.labels) << c.name;
+        const bool text = !c.labels.empty();
+        std::vector<std::tuple<uint32_t, uint32_t, known_data>> expected = {
+            {c.first, 2, known_data::text}, {c.first + 2, 8, known_data::words}};
+        if (text)
+            expected = {{c.first, 2, known_data::text},
+                        {c.first + 2, 6, known_data::words},
+                        {c.first + 8, 2, known_data::bytes}};
+        expected.emplace_back(c.first + 10, 6, known_data::bytes);
+        std::vector<std::tuple<uint32_t, uint32_t, known_data>> blocks;
+        for (const known_block& b : program.blocks) blocks.emplace_back(b.first, b.length, b.kind);
+        EXPECT_EQ(blocks, expected) << c.name;
+        EXPECT_EQ(program.system, program_system::msx);
+    }
+}
+
+TEST(msx_input, names_what_is_wrong_with_a_header) {
+    const std::string page(0x4000 - 16, '\xc9');
+    const struct {
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"AC" + page, "t.rom: not an MSX cartridge: it does not start with \"AB\""},
+        {"AB\x10\x40", "t.rom: the MSX cartridge header is cut short: 4 of 16 bytes"},
+        {header(0, 0, 0, 0) + page,
+         "t.rom: the MSX cartridge header names no INIT, STATEMENT, DEVICE or TEXT address"},
+        {header(0x9000, 0x4010, 0, 0) + page,
+         "t.rom: the MSX cartridge header's INIT address 0x9000 lies outside the cartridge past "
+         "its header (0x4010-0x7fff)"},
+        {header(0x4008, 0, 0, 0) + page,
+         "t.rom: the MSX cartridge header's INIT address 0x4008 lies outside the cartridge past "
+         "its header (0x4010-0x7fff)"},
+        {header(0x4010, 0, 0, 0) + std::string(0x8000, '\0'),
+         "t.rom: 32784 bytes is more than the 32 KiB an MSX cartridge shows without a mapper, "
+         "which dir80 does not model"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.message);
+    EXPECT_EQ(load_error(header(0x8010, 0, 0, 0) + page), "no error");  // at 0x8000
+}
+
+}  // namespace

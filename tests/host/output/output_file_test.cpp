@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// Writing outputs: all of them or none, the old files untouched when one
+// fails, no temporary left behind, and no input overwritten.
+#include "output/output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "errors.h"
+#include "inputs/file_reading.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dir80_host;
+
+class output_files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "dir80-output-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        forget_files_read();
+    }
+    void TearDown() override {
+        forget_files_read();
+        fs::remove_all(folder);
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    void put(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+    }
+    std::string content(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    size_t entries() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
+    }
+    fs::path folder;
+};
+
+TEST_F(output_files, replace_old_files_and_make_new_ones_with_their_modes) {
+    put("old.lst", "previous listing\n");
+    ASSERT_EQ(chmod(path("old.lst").c_str(), 0640), 0);
+    write_outputs({{path("old.lst"), "new listing\n"}, {path("new.ctl"), "c 0x4000\n"}});
+    EXPECT_EQ(content("old.lst"), "new listing\n");
+    EXPECT_EQ(content("new.ctl"), "c 0x4000\n");
+    EXPECT_EQ(fs::status(path("old.lst")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(), 2u) << "a temporary was left behind";
+}
+
+TEST_F(output_files, one_output_that_fails_leaves_every_target_as_it_was) {
+    put("old.lst", "previous listing\n");
+    EXPECT_THROW(
+        write_outputs({{path("old.lst"), "new listing\n"}, {path("missing/x.sym"), "x equ 1\n"}}),
+        input_error);
+    EXPECT_EQ(content("old.lst"), "previous listing\n");
+    EXPECT_EQ(entries(), 1u) << "a temporary was left behind";
+}
+
+TEST_F(output_files, a_link_is_followed_not_replaced) {
+    put("real.lst", "previous\n");
+    fs::create_symlink("real.lst", path("link.lst"));
+    write_output("new\n", path("link.lst"));
+    EXPECT_TRUE(fs::is_symlink(path("link.lst")));
+    EXPECT_EQ(content("real.lst"), "new\n");
+}
+
+TEST_F(output_files, refuses_an_input_by_any_name_and_one_file_named_twice) {
+    put("rom.bin", "\x3e\x01\xc9");
+    fs::create_hard_link(path("rom.bin"), path("other_name.bin"));
+    read_file(path("rom.bin"));
+    for (const char* name : {"rom.bin", "other_name.bin"}) {
+        EXPECT_THROW(write_output("listing\n", path(name)), usage_error) << name;
+    }
+    EXPECT_EQ(content("rom.bin"), "\x3e\x01\xc9");
+    EXPECT_THROW(write_outputs({{path("a.lst"), "1"}, {path("a.lst"), "2"}}), usage_error);
+    EXPECT_FALSE(fs::exists(path("a.lst")));
+}
+
+TEST_F(output_files, a_device_is_written_in_place_and_stays) {
+    write_output("to nowhere\n", "/dev/null");
+    struct stat status {};
+    ASSERT_EQ(stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    try {
+        write_output("to a full device\n", "/dev/full");
+        ADD_FAILURE() << "writing /dev/full succeeded";
+    } catch (const input_error& e) {
+        EXPECT_EQ(std::string(e.what()), "/dev/full: cannot write: No space left on device");
+    }
+    ASSERT_EQ(stat("/dev/full", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+}  // namespace

@@ -1,0 +1,362 @@
+// SPDX-License-Identifier: MIT
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "analysis/inline_rules.h"
+#include "errors.h"
+#include "image/numbers.h"
+#include "module/option_words.h"
+#include "option_conventions.h"
+#include "quoted_text.h"
+
+namespace dir80_host {
+
+namespace {
+
+constexpr const char* FOOTER =
+    R"(Numbers: hexadecimal as 0x4000, $4000 or 4000h, or decimal (16384).
+
+Inputs: the format follows the file's name and content, or --format:
+  .hex .ihx .ihex .ihe   Intel HEX, at its records' addresses
+  .com                   CP/M program at 0x0100, entry 0x0100, BDOS calls noted
+  .rom .mx1 .mx2 "AB..." MSX cartridge at 0x4000 (or 0x8000); its header's
+                         INIT, STATEMENT and DEVICE are entries
+  snapshots              .sna .z80 .szx, read through libspectrum: RAM
+                         as the processor saw it (0x4000-0xffff; on 128K
+                         machines banks 5, 2 and the paged bank, or --page N);
+                         PC and the IM 2 routine are entries; --rom FILE adds
+                         the ROM at 0x0000
+  tapes                  .tap .tzx, read through libspectrum: every CODE
+                         file at its header's address, or the blocks
+                         --tape-block selects; --list-blocks lists them
+  anything else          raw binary at --origin, or FILE@ORIGIN
+All inputs form one 64 KiB image and must not overlap. Bytes not loaded are
+unreadable to the disassembler: listing skips them, and an instruction that
+runs into them is shown as "; cannot decode". An input - is standard input:
+Intel HEX, snapshots and tapes show in its content; binary needs --format
+binary or --origin. No file is read past 16 MiB (a binary input past 64 KiB);
+a larger file, a device such as /dev/zero or an endless pipe is refused.
+
+Symbol files: lines NAME EQU VALUE (pasmo), NAME: equ $VALUE (z80asm,
+sjasmplus, openMSX; also #VALUE), NAME = VALUE (z88dk maps) or a plain pair
+ADDRESS NAME or NAME ADDRESS, whose bare address is hexadecimal; ";" starts
+a comment. An address is named by the nearest symbol at or below it within
+--symbol-reach bytes, as name+0x0005. --write-symbols FILE writes every
+label as NAME: equ 0xVALUE, which pasmo and z80asm include and dir80 reads.
+
+Tracing: the entries that inputs give, and each --entry ADDR, are followed
+unless --linear turns tracing off. Tracing follows instructions in order and
+every jump, call and restart target the module reports, until jp, jr, ret,
+reti, retn or jp (hl) ends the path. Bytes no path reaches are listed as db
+lines. Targets that no symbol names get labels call_XXXX or jump_XXXX, and
+with --data-labels the values of register-pair loads get data_XXXX. Each
+label line names who refers to it (--no-xrefs: not).
+
+In-line data: --inline ADDR:RULE makes every call and rst to ADDR take data
+from the bytes after it, listed as db; the path goes on after the data.
+RULE: a count (0x08:1), until=BYTE (through that byte), nul, bit7 (through
+the first byte with bit 7 set) or word. A rule for a restart that --mtx
+measures replaces the module's measure.
+
+Execution maps: --execution-map FILE adds the addresses an emulator
+executed as roots: one a line (hexadecimal or decimal), Fuse's profiler
+form 0xADDR,COUNT, any line whose first field is the address, or the 8 KiB
+bitmap of profile2map. Addresses not loaded are skipped with a count.
+
+Guesses: a pair loaded with an address and jumped through (jp (hl)), or
+pushed and returned to, makes code of that address or, when the pair was
+computed from it, a table of words (dw lines) whose targets become code; an
+address pushed and left for a ret is code. Every guess is marked "guess" in
+its line's comment; --no-guess turns them off.
+
+Assembler source: --asm writes source that pasmo and z80asm assemble into
+the same bytes, tracing from --entry or decoding the range in turn. Where an
+instruction's text would assemble differently, its bytes are written as db
+with the text in a comment.
+
+Control files: --ctl FILE reads SkoolKit's ctl format: blocks (b c g i s t
+u w) that say what the bytes from an address on are, sub-blocks (B C S T W),
+comments (D E M N R), names (@ ADDR label=NAME) and dir80's own @ directives
+(entry, executed, inline, execution-map, no-guess, data-labels, declared).
+A bad line ends the run with FILE:LINE and what is wrong. --write-ctl FILE
+writes the analysis as a control file that gives the same listing back.
+
+Emulation: --emulate runs the program in libz80ex from each entry, once
+each, and traces from every instruction start it executes. A run ends after
+--emulate-for T-states, at a halt that no interrupt can end, in an endless
+loop, or when a CP/M program returns. --machine plain (the default) is all
+RAM with ports that read 0xff; spectrum48 and spectrum128 keep 0x0000-0x3fff
+read-only, interrupt every frame and (128K) page through port 0x7ffd. The
+listing shows the loaded bytes and notes those the program changed.
+--write-execution-map FILE saves the starts, one 0xADDR a line. --show-origin
+adds a column: traced, guessed, mapped or emulated.
+
+HTML page: --html FILE writes one self-contained page (no network, nothing
+else to load) for the traced or linear disassembly, labelled as --asm
+labels it: operands link to the lines they name, labels list the lines that
+refer to them, a memory map and an index of labels lead to every part, and
+a search box finds a label or an address.
+
+Module options: --options TEXT is applied after the shortcut flags, so its
+words win; an unknown word ends the run with the module's message.
+
+Output: one line per instruction, the address in hexadecimal, two blanks and
+the module's text. --refs appends code=0x.... (where a jump, call or restart
+goes) and data=0x.... (what a register-pair load loads), from column 49.
+Files are written whole or not at all: each goes to a temporary file beside
+it, renamed over the old one once every output is complete; a device or a
+pipe is written in place. An output that is one of the files read (by any
+name) is refused. Source lines stay under 250 characters.
+
+Module: without --module, dir80 loads libdir80.so.1 from its own folder, then
+from the library folder of the installed layout (../lib, or as installed),
+then from the build's lib folder. --version shows which one it loads.
+
+Exit status: 0 listed; 1 a file, the module or the output cannot be used;
+2 a bad command line, option text or address range.)";
+
+uint32_t number_of(const std::string& flag, const std::string& text) {
+    const std::optional<uint32_t> value = parse_number(text);
+    if (!value) {
+        throw usage_error(flag + ": " + quoted_user_text(text) +
+                          " is not a number (write 0x4000, $4000, 4000h or 16384)");
+    }
+    return *value;
+}
+
+std::optional<uint32_t> optional_address(const std::string& flag, const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const uint32_t value = number_of(flag, text);
+    if (value > 0xffff) {
+        throw usage_error(flag + " " + hex16(value) +
+                          " lies outside the 64 KiB address space (0x0000-0xffff)");
+    }
+    return value;
+}
+
+std::optional<uint32_t> optional_count(const std::string& flag, const std::string& text,
+                                       uint32_t limit) {
+    if (text.empty()) return std::nullopt;
+    const uint32_t value = number_of(flag, text);
+    if (value > limit)
+        throw usage_error(flag + " " + std::to_string(value) + " is above " +
+                          std::to_string(limit));
+    return value;
+}
+
+}  // namespace
+
+command_line parse_command_line(int argc, const char* const* argv) {
+    CLI::App app{"dir80: lists Z80 machine code as assembly, through the dir80 module.", "dir80"};
+    app.footer(FOOTER);
+
+    std::vector<std::string> input_arguments;
+    std::string format = "auto";
+    std::string origin, start, end, length, reach;
+    std::vector<std::string> entries;
+    std::string page;
+    std::vector<std::string> tape_blocks;
+    std::vector<std::string> inline_texts;
+    bool no_guess = false, no_xrefs = false;
+    bool no_bytes = false, no_names = false, no_annotations = false, mtx = false;
+    std::string option_text;
+    settings result;
+
+    app.add_flag("-V,--version", result.show_version,
+                 "Show the version and the module's path, and exit");
+
+    app.add_option("inputs", input_arguments,
+                   "Input files: Intel HEX, snapshot, tape, CP/M, MSX or binary, FILE@ORIGIN; "
+                   "- reads standard input")
+        ->type_name("FILE");
+    app.add_option("--format", format,
+                   "Input format: auto (by name and content), ihex, cpm, msx, snapshot, tape "
+                   "or binary")
+        ->check(CLI::IsMember(format_words()))
+        ->type_name("FORMAT");
+    app.add_option("--rom", result.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
+        ->type_name("FILE");
+    app.add_option("--page", page, "RAM bank (0-7) to show at 0xc000 of a 128K snapshot")
+        ->type_name("N");
+    app.add_option("--tape-block", tape_blocks,
+                   "Load the CODE file of tape block N (see --list-blocks)")
+        ->type_name("N");
+    app.add_flag("--list-blocks", result.list_blocks,
+                 "List the blocks of the tape inputs and exit");
+    app.add_option("--origin", origin, "Load address of binary inputs (default 0)")
+        ->type_name("ADDR");
+    app.add_option("-s,--symbols", result.symbol_files, "Label file to name addresses by")
+        ->type_name("FILE");
+    app.add_option("--symbol-reach", reach,
+                   "Name addresses up to N bytes above a symbol (default 0)")
+        ->type_name("N");
+    app.add_option("--start", start, "First address to list (default: the image's first)")
+        ->type_name("ADDR");
+    auto* end_option =
+        app.add_option("--end", end, "Last address to list (default: the image's last)")
+            ->type_name("ADDR");
+    app.add_option("--length", length, "Number of bytes to list from --start (instead of --end)")
+        ->type_name("N")
+        ->excludes(end_option);
+    auto* entry_option =
+        app.add_option("--entry", entries, "Trace code from ADDR; the rest is data")
+            ->type_name("ADDR");
+    auto* linear_flag = app.add_flag("--linear", result.linear,
+                 "Decode every address in turn, without tracing from the inputs' entries (not with "
+                 "--entry)")
+        ->excludes(entry_option);
+    app.add_option("--ctl", result.control_file,
+                   "Read a control file (SkoolKit's ctl format): blocks, labels, comments")
+        ->type_name("FILE");
+    app.add_option("--write-ctl", result.control_output,
+                   "Write the analysis as a control file, to read back with --ctl")
+        ->type_name("FILE");
+    app.add_option("--inline", inline_texts,
+                   "Calls and restarts to ADDR take in-line data; RULE: N bytes, "
+                   "until=BYTE, nul, bit7 or word")
+        ->type_name("ADDR:RULE");
+    app.add_option("--execution-map", result.execution_maps,
+                   "Trace code from the addresses an emulator executed")
+        ->type_name("FILE");
+    app.add_flag("--no-guess", no_guess,
+                 "Follow no guessed address tables, jp (hl) targets or pushed addresses");
+    app.add_flag("--no-xrefs", no_xrefs, "Leave out who refers to each label");
+    app.add_flag("--data-labels", result.data_labels,
+                 "Label what register-pair loads load, as data_XXXX");
+    auto* assembly_flag =
+        app.add_flag("--asm", result.assembly, "Write assembler source, not a listing");
+    auto* references_flag =
+        app.add_flag("--refs", result.listing.references,
+                     "Append each instruction's code and data reference (not with --asm)")
+            ->excludes(assembly_flag);
+    auto* output_option = app.add_option("-o,--output", result.output_file,
+                                         "Write the listing or source to FILE (- or none: standard output)")
+                              ->type_name("FILE");
+    auto* html_option =
+        app.add_option("--html", result.html_file,
+                       "Write a browsable HTML page to FILE (not with --asm, --refs or -o)")
+            ->type_name("FILE")
+            ->excludes(assembly_flag)
+            ->excludes(references_flag)
+            ->excludes(output_option);
+    app.add_option("--write-symbols", result.symbols_output,
+                   "Write every label to FILE as NAME: equ 0xVALUE lines")
+        ->type_name("FILE");
+    app.add_option("--options", option_text,
+                   "Module option words (sym nosym op noop ill noill mtx nomtx)")
+        ->type_name("TEXT");
+    app.add_flag("--no-bytes", no_bytes, "Leave out the byte column (option noop)");
+    app.add_flag("--no-names", no_names, "Show addresses in hexadecimal only (option nosym)");
+    app.add_flag("--no-annotations", no_annotations,
+                 "Leave out notes on unusual encodings (option noill)");
+    app.add_flag("--mtx", mtx, "Decode restarts' in-line parameters (option mtx)");
+    app.add_option("--module", result.module_path,
+                   "Module to load (default: libdir80.so.1, found as below)")
+        ->type_name("PATH");
+    std::string machine, emulate_for;
+    auto* emulate_flag = app.add_flag("--emulate", result.emulate,
+                                      "Run each entry in a Z80 emulator; trace what runs")
+                             ->excludes(linear_flag);
+    app.add_option("--machine", machine,
+                   "Machine: plain, spectrum48 or spectrum128")
+        ->type_name("NAME")
+        ->needs(emulate_flag);
+    app.add_option("--emulate-for", emulate_for,
+                   "T-states per emulated run (default 50000000)")
+        ->type_name("T")
+        ->needs(emulate_flag);
+    app.add_option("--write-execution-map", result.execution_map_output,
+                   "Write the emulated instruction starts to FILE")
+        ->type_name("FILE")
+        ->needs(emulate_flag);
+    app.add_flag("--show-origin", result.listing.origin_column,
+                 "Show how each instruction was found")
+        ->excludes(assembly_flag);
+
+    apply_option_conventions(app, 30);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::ParseError& e) {
+        // The parser's message may quote the whole of what the user wrote.
+        std::string message = e.what();
+        constexpr size_t shown = QUOTED_TEXT_LIMIT + 48;
+        if (message.size() > shown) message = message.substr(0, shown) + "...";
+        std::cerr << "dir80: " << message << " (see --help)\n";
+        return {std::nullopt, EXIT_USAGE_ERROR};
+    }
+
+    if (result.show_version) return {result, 0};
+    if (html_option->count() > 0 && result.html_file.empty()) {
+        throw usage_error("--html: no file name given");
+    }
+    // An empty value is a mistake, not an option left out.
+    for (const auto& [flag, kind] :
+         {std::pair{"--origin", "address"}, std::pair{"--start", "address"},
+          std::pair{"--end", "address"}, std::pair{"--length", "number"},
+          std::pair{"--symbol-reach", "number"}, std::pair{"--page", "number"}}) {
+        const std::string text = app.count(flag) > 0 ? app[flag]->as<std::string>() : "x";
+        if (text.empty()) throw usage_error(std::string(flag) + ": no " + kind + " given");
+    }
+    for (const std::string& block : tape_blocks) {
+        if (block.empty()) throw usage_error("--tape-block: no number given");
+    }
+    if (input_arguments.empty()) throw usage_error("no input file given (see --help)");
+    for (const std::string& argument : input_arguments) {
+        result.inputs.push_back(parse_input_argument(argument));
+    }
+    result.format = format_of_word(format).value_or(input_format::automatic);
+    result.page = optional_count("--page", page, 7);
+    for (const std::string& block : tape_blocks) {
+        result.tape_blocks.push_back(*optional_count("--tape-block", block, 0xffff));
+    }
+    result.origin = optional_address("--origin", origin).value_or(0);
+    result.origin_given = app.count("--origin") > 0;
+    result.symbol_reach = optional_count("--symbol-reach", reach, 0xffff).value_or(0);
+    result.range.start = optional_address("--start", start);
+    result.range.end = optional_address("--end", end);
+    result.range.length = optional_count("--length", length, memory_image::SIZE);
+    for (const std::string& entry : entries) {
+        const std::optional<uint32_t> address = optional_address("--entry", entry);
+        if (!address) throw usage_error("--entry: no address given");
+        result.entries.push_back(*address);
+    }
+    for (const std::string& text : inline_texts) {
+        result.inline_rules.push_back(parse_inline_rule("--inline", text));
+    }
+    if (!machine.empty()) {
+        result.machine = machine_named(machine);
+        if (!result.machine) {
+            throw usage_error("--machine: '" + machine +
+                              "' is not a machine (plain, spectrum48 or spectrum128)");
+        }
+    }
+    if (!emulate_for.empty()) {
+        const std::optional<uint32_t> tstates = parse_number(emulate_for);
+        if (!tstates || *tstates == 0) {
+            throw usage_error("--emulate-for: '" + emulate_for +
+                              "' is not a number of T-states from 1 to 4294967295");
+        }
+        result.emulate_for = *tstates;
+    }
+    result.guess = !no_guess;
+    result.cross_references = !no_xrefs;
+
+    std::string words;
+    for (const auto& [on, word] : {std::pair{no_bytes, "noop"}, std::pair{no_names, "nosym"},
+                                   std::pair{no_annotations, "noill"}, std::pair{mtx, "mtx"}}) {
+        if (on) words += std::string(words.empty() ? "" : ",") + word;
+    }
+    if (!option_text.empty()) words += (words.empty() ? "" : ",") + option_text;
+    // Source has no byte column, whatever the options say.
+    if (result.assembly) words += std::string(words.empty() ? "" : ",") + "noop";
+    result.module_options = words;
+    result.listing.byte_column = option_after(words, "op", "noop", true);
+    result.restart_parameters = option_after(words, "mtx", "nomtx", false);
+    return {result, 0};
+}
+
+}  // namespace dir80_host
