@@ -5,7 +5,8 @@
 // image. A run that does not end, or a finding outside the image, aborts.
 //
 // Input: the machine (byte 0, modulo 3), flags (byte 1: bit 0 a CP/M
-// program, bit 1 interrupts on at the start, bits 2-4 the 128K's paging),
+// program, bit 1 interrupts on at the start, bits 2-4 the 128K's paging,
+// bit 5 the first half of the image read-only, whose bytes no run may change),
 // the origin (bytes 2-3) and the entry's offset from it (byte 4), then the
 // image's bytes.
 #include <cstdint>
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          : machine_kind::spectrum128;
     request.setup.cpm_program = (flags & 1u) != 0;
     request.setup.paging = static_cast<uint8_t>(flags >> 2 & 7u);
+    const bool read_only = (flags & 0x20u) != 0;
+    const auto read_only_last = static_cast<uint16_t>(origin + (bytes.size() - 1) / 2);
+    if (read_only) request.setup.read_only = {{origin, read_only_last}};
     request.tstates = LIMIT;
     const auto entry = static_cast<uint16_t>(origin + offset % bytes.size());
     request.entries = {entry};
@@ -74,6 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_within(image, findings.executed, "executed outside the image:");
     check_within(image, findings.modified, "modified outside the image:");
     check_within(image, findings.rewritten, "rewritten outside the image:");
+    for (const uint16_t address : findings.modified) {
+        if (read_only && address >= origin && address <= read_only_last) {
+            broken("wrote to read-only memory at", address);
+        }
+    }
     const std::string text = messages.str();
     const size_t at = text.find(" T-states; ");
     if (at == std::string::npos) broken("no report of the run");

@@ -14,7 +14,7 @@ FIXTURES = HERE.parent / "tests" / "golden" / "fixtures"
 OUT = HERE / "corpus" / "emulation"
 
 PLAIN, SPECTRUM48, SPECTRUM128 = 0, 1, 2
-CPM, INTERRUPTS_ON = 1, 2
+CPM, INTERRUPTS_ON, FIRST_HALF_READ_ONLY = 1, 2, 0x20
 
 
 def seed(name, machine, flags, origin, code, offset=0):
@@ -27,6 +27,9 @@ for program in ("push_return", "push_table", "ram_table", "self_modifying", "nev
     seed(program, PLAIN, 0, 0x8000, (FIXTURES / f"{program}.bin").read_bytes())
 seed("im2_program", SPECTRUM48, 0, 0x8000, (FIXTURES / "im2_program.bin").read_bytes())
 seed("tiny_rom", SPECTRUM48, 0, 0x0000, (FIXTURES / "tiny_rom.bin").read_bytes())
+# Probes for RAM from the top down and stops at the read-only page 0x00.
+seed("ram_probe", PLAIN, FIRST_HALF_READ_ONLY, 0x0000,
+     (FIXTURES / "ram_probe.bin").read_bytes())
 seed("cpm_exit", PLAIN, CPM, 0x0100, bytes.fromhex("0e09cd0500c9"))
 # ld bc,0x7ffd; loop: inc a; out (c),a; jr loop
 seed("paging", SPECTRUM128, 0, 0x8000, bytes.fromhex("01fd7f3ced7918fb"))

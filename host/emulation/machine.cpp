@@ -61,6 +61,12 @@ machine::machine(const memory_image& image, const machine_setup& setup)
             msx_rom_[slot] = loads_any(image, slot * PAGE_SIZE, PAGE_SIZE);
         }
     }
+    if (!setup.read_only.empty()) {
+        read_only_.assign(memory_image::SIZE, 0);
+        for (const address_range& range : setup.read_only) {
+            std::fill(read_only_.begin() + range.first, read_only_.begin() + range.last + 1, 1);
+        }
+    }
     if (is_spectrum(kind_) && !loads_any(image, 0, PAGE_SIZE)) {
         stand_in_rom_ = true;
         uint8_t* rom = page(image_pages_[0]);

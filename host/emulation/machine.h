@@ -2,8 +2,9 @@
 // The memory and ports one run of the emulator sees. Memory is 16 KiB
 // pages: all RAM on the plain machine; ROM at 0x0000 and RAM above on a
 // Spectrum, whose 128K model pages RAM banks and its two ROMs through port
-// 0x7ffd. Every run starts from the image's bytes and writes to its own
-// copy, so the image itself never changes.
+// 0x7ffd. The user may declare more ROM, byte by byte. Every run starts from
+// the image's bytes and writes to its own copy, so the image itself never
+// changes.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "emulation/machine_kind.h"
+#include "image/address_range.h"
 #include "image/memory_image.h"
 
 namespace dir80_host {
@@ -38,6 +40,9 @@ struct machine_setup {
     // The 128K ROM the image does not show, 16 KiB or empty (the image's ROM
     // then serves both).
     std::vector<uint8_t> other_rom;
+    // Addresses, as the processor sees them, whose writes go nowhere: a ROM
+    // dump that probes for RAM by writing must not overwrite itself.
+    std::vector<address_range> read_only;
 };
 
 class machine {
@@ -52,6 +57,7 @@ public:
     void write(uint16_t address, uint8_t value) {
         uint8_t* page = write_[address >> 14];
         if (page == nullptr) return;  // ROM
+        if (!read_only_.empty() && read_only_[address]) return;
         const uint32_t offset = address & 0x3fffu;
         if (page[offset] == value) return;
         page[offset] = value;
@@ -92,6 +98,7 @@ private:
     std::array<uint8_t*, 4> changed_pages_{};
     std::array<bool, 4> as_loaded_{};
     std::array<bool, 4> msx_rom_{};          // the slots an MSX's ROMs fill
+    std::vector<uint8_t> read_only_;         // per address: declared ROM; empty: none
     std::array<uint32_t, 4> image_pages_{};  // the store page the image shows in each slot
     uint8_t paging_ = 0;
     bool paging_locked_ = false;

@@ -88,8 +88,10 @@ each, and traces from every instruction start it executes. A run ends after
 --emulate-for T-states, at a halt that no interrupt can end, in an endless
 loop, or when a CP/M program returns. --machine plain (the default) is all
 RAM with ports that read 0xff; spectrum48 and spectrum128 keep 0x0000-0x3fff
-read-only, interrupt every frame and (128K) page through port 0x7ffd. The
-listing shows the loaded bytes and notes those the program changed.
+read-only, interrupt every frame and (128K) page through port 0x7ffd.
+--read-only FIRST-LAST makes more memory ROM (a ROM dump that probes for RAM
+by writing). The listing shows the loaded bytes and notes those the program
+changed.
 --write-execution-map FILE saves the starts, one 0xADDR a line. --show-origin
 adds a column: traced, guessed, mapped or emulated.
 
@@ -144,6 +146,21 @@ std::optional<uint32_t> optional_count(const std::string& flag, const std::strin
         throw usage_error(flag + " " + std::to_string(value) + " is above " +
                           std::to_string(limit));
     return value;
+}
+
+// FIRST-LAST, both inclusive: --read-only 0x0000-0x7fff.
+address_range address_span(const std::string& flag, const std::string& text) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == text.size()) {
+        throw usage_error(flag + ": " + quoted_user_text(text) +
+                          " is not a range FIRST-LAST (such as 0x0000-0x3fff)");
+    }
+    const uint32_t first = *optional_address(flag, text.substr(0, dash));
+    const uint32_t last = *optional_address(flag, text.substr(dash + 1));
+    if (last < first) {
+        throw usage_error(flag + " " + hex16(first) + "-" + hex16(last) + " ends before it starts");
+    }
+    return {first, last};
 }
 
 }  // namespace
@@ -256,6 +273,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "Module to load (default: libdir80.so.1, found as below)")
         ->type_name("PATH");
     std::string machine, emulate_for;
+    std::vector<std::string> read_only_spans;
     auto* emulate_flag = app.add_flag("--emulate", result.emulate,
                                       "Run each entry in a Z80 emulator; trace what runs")
                              ->excludes(linear_flag);
@@ -266,6 +284,10 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_option("--emulate-for", emulate_for,
                    "T-states per emulated run (default 50000000)")
         ->type_name("T")
+        ->needs(emulate_flag);
+    app.add_option("--read-only", read_only_spans,
+                   "Emulated writes to FIRST-LAST go nowhere, as to ROM")
+        ->type_name("RANGE")
         ->needs(emulate_flag);
     app.add_option("--write-execution-map", result.execution_map_output,
                    "Write the emulated instruction starts to FILE")
@@ -341,6 +363,9 @@ command_line parse_command_line(int argc, const char* const* argv) {
                               "' is not a number of T-states from 1 to 4294967295");
         }
         result.emulate_for = *tstates;
+    }
+    for (const std::string& span : read_only_spans) {
+        result.read_only.push_back(address_span("--read-only", span));
     }
     result.guess = !no_guess;
     result.cross_references = !no_xrefs;

@@ -38,6 +38,7 @@ struct settings {
     bool emulate = false;                 // add what the emulator runs to the trace
     std::optional<machine_kind> machine;  // --machine; none: the input's own
     uint64_t emulate_for = DEFAULT_EMULATION_TSTATES;  // per entry
+    std::vector<address_range> read_only;  // --read-only: emulated writes go nowhere
     std::string execution_map_output;     // --write-execution-map; empty: none
     std::string output_file;  // empty: standard output
     std::string html_file;    // a browsable page instead of a listing; empty: none

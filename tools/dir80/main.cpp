@@ -206,6 +206,7 @@ std::optional<emulation_findings> emulated_run(const settings& run_settings,
         runs.setup.shown_bank = program.banks->shown_at_c000;
         runs.setup.banks = program.banks->ram;
     }
+    runs.setup.read_only = run_settings.read_only;
     runs.tstates = run_settings.emulate_for;
     runs.entries = request.entries;
     runs.registers = program.registers;

@@ -91,6 +91,30 @@ TEST_F(machine_test, msx_bios_and_cartridge_pages_are_rom) {
     EXPECT_EQ(m.changed_addresses(), (std::vector<uint16_t>{0x8000, 0xffff}));
 }
 
+TEST_F(machine_test, declared_read_only_ranges_ignore_writes_to_their_bytes_alone) {
+    load(0x0000, {0x21, 0x00, 0xff});
+    for (const machine_kind kind : {machine_kind::plain, machine_kind::spectrum48}) {
+        machine_setup setup = setup_for(kind);
+        setup.read_only = {{0x0000, 0x0001}, {0x8000, 0x80ff}, {0xffff, 0xffff}};
+        machine m(image, setup);
+        for (const uint16_t address : std::vector<uint16_t>{0x0000, 0x0001, 0x0002, 0x7fff, 0x8000,
+                                                            0x80ff, 0x8100, 0xfffe, 0xffff}) {
+            m.write(address, 0x5a);
+        }
+        EXPECT_EQ(m.read(0x0000), 0x21);
+        EXPECT_EQ(m.read(0x0001), 0x00);
+        EXPECT_EQ(m.read(0x8000), 0x00);
+        EXPECT_EQ(m.read(0x80ff), 0x00);
+        EXPECT_EQ(m.read(0xffff), 0x00);
+        const std::vector<uint16_t> ram =
+            kind == machine_kind::plain
+                ? std::vector<uint16_t>{0x0002, 0x7fff, 0x8100, 0xfffe}
+                : std::vector<uint16_t>{0x7fff, 0x8100, 0xfffe};  // 0x0002 is the Spectrum's ROM
+        for (const uint16_t address : ram) EXPECT_EQ(m.read(address), 0x5a) << address;
+        EXPECT_EQ(m.changed_addresses(), ram);
+    }
+}
+
 TEST_F(machine_test, spectrum_rom_ignores_writes) {
     load(0x0000, {0xf3, 0xaf});
     load(0x4000, {0x01});
