@@ -91,6 +91,13 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
         if (origin != code_origin::mapped && origin != code_origin::emulated) continue;
         if (!entered_from_before(map, image, at)) mark(at, JUMP_LABEL);
     }
+    // A jump table's entries are where other code calls in.
+    for (const jump_row& row : map.jump_rows) {
+        for (uint32_t i = 0; i < row.entries; ++i) {
+            const auto entry = static_cast<uint16_t>(row.first + 3 * i);
+            if (map.roles[entry] == byte_role::instruction_start) mark(entry, JUMP_LABEL);
+        }
+    }
     for (const uint16_t table : map.tables) {
         if (image.loaded(table)) mark(table, TABLE_LABEL);
     }

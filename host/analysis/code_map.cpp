@@ -7,6 +7,7 @@
 #include "analysis/cpu_reading.h"
 #include "analysis/flow_control.h"
 #include "analysis/inline_rules.h"
+#include "analysis/jump_rows.h"
 #include "analysis/pair_flow.h"
 #include "common/address_wrap.h"
 #include "image/numbers.h"
@@ -164,6 +165,8 @@ public:
         sort_by_address(map_.notes);
         sort_by_address(map_.guesses);
         std::sort(map_.tables.begin(), map_.tables.end());
+        std::sort(map_.jump_rows.begin(), map_.jump_rows.end(),
+                  [](const jump_row& a, const jump_row& b) { return a.first < b.first; });
         return std::move(map_);
     }
 
@@ -231,7 +234,12 @@ public:
                 work_.pop_back();
                 follow(path);
             }
-            if (!request_.guess || guesses_.empty()) break;
+            if (!request_.guess) break;
+            // Jump tables last: the code found by then tells best what is data.
+            if (guesses_.empty()) {
+                if (!guess_jump_rows()) break;
+                continue;
+            }
             std::vector<flow_guess> guesses;
             guesses.swap(guesses_);
             // Pushed last, taken first: the guesses in the order found.
@@ -496,6 +504,35 @@ private:
         }
     }
 
+    // Rows of jp nn in bytes nothing took: each entry is code. Tells
+    // whether it found any.
+    bool guess_jump_rows() {
+        const code_map& map = builder_.map();
+        const auto free = [&](uint16_t address) {
+            return !in_jump_row_[address] && map.roles[address] == byte_role::data &&
+                   builder_.reserved_at(address) == reserved::none &&
+                   !builder_.is_accessed(address);
+        };
+        const std::vector<jump_row> rows =
+            find_jump_rows(image_, free, [&](uint16_t address) { return may_be_code(address); });
+        std::vector<jump_row>& found = builder_.map().jump_rows;
+        found.insert(found.end(), rows.begin(), rows.end());
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            const std::string in_row = "guess: in the jump table at " + hex16(row->first);
+            for (uint32_t i = row->entries; i-- > 0;) {
+                const auto entry = static_cast<uint16_t>(row->first + 3 * i);
+                for (uint32_t byte = 0; byte < 3; ++byte) in_jump_row_[entry + byte] = true;
+                builder_.mark_referenced(entry);
+                work_.push_back({entry, std::nullopt,
+                                 i == 0 ? "guess: a jump table of " + std::to_string(row->entries) +
+                                              " entries"
+                                        : in_row,
+                                 code_origin::guessed});
+            }
+        }
+        return !rows.empty();
+    }
+
     const memory_image& image_;
     const analysis_request& request_;
     map_builder builder_;
@@ -503,6 +540,7 @@ private:
     std::vector<int32_t> rule_at_;  // per routine: its rule's index, or -1
     std::vector<pending_path> work_;
     std::vector<flow_guess> guesses_;
+    std::vector<bool> in_jump_row_ = std::vector<bool>(memory_image::SIZE, false);
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "analysis/jump_rows.h"
 #include "image/address_range.h"
 #include "image/memory_image.h"
 #include "module/module_loader.h"
@@ -71,6 +72,7 @@ struct code_map {
     std::vector<address_note> notes;        // sorted by address
     std::vector<cross_reference> cross_references;  // in the order found
     std::vector<uint16_t> tables;                   // address tables' first words, ascending
+    std::vector<jump_row> jump_rows;                // guessed jump tables, ascending
     std::vector<address_note> guesses;  // sorted: code that only a guess found, and why
 };
 
@@ -94,7 +96,9 @@ code_map trace_code(const module_api& module, const memory_image& image,
 // root is traced, and with request.guess, the tracer guesses: address
 // tables that a jump or a return went through, the targets of jp (hl) that
 // a path loaded, and addresses a path pushed as return addresses; each
-// guessed root is traced in turn, and may lead to more guesses.
+// guessed root is traced in turn, and may lead to more guesses. When none
+// is left, rows of jp nn in the bytes still free are jump tables, whose
+// entries are traced in turn, and so on until no row is found.
 code_map trace_code(const module_api& module, const memory_image& image,
                     const analysis_request& request);
 
