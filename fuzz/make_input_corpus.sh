@@ -30,6 +30,7 @@ seed cpm_input hello "" $fixtures/hello.com
 seed msx_input cart16 "" $fixtures/cart16.rom
 seed msx_input basic_cart "" $fixtures/basic_cart.rom
 seed msx_input bad_header "" $fixtures/bad_header.rom
+seed msx_input short_header "" $fixtures/short_header.rom
 head -c 64 $fixtures/cart32.rom >corpus/msx_input/cart32_cut
 seed symbol_file other_tools "" $fixtures/other_tools.sym
 seed symbol_file pasmo "" ../samples/sample.sym

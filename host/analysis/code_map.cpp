@@ -10,6 +10,7 @@
 #include "analysis/jump_rows.h"
 #include "analysis/pair_flow.h"
 #include "common/address_wrap.h"
+#include "image/blank_memory.h"
 #include "image/numbers.h"
 
 namespace dir80_host {
@@ -203,7 +204,15 @@ public:
           request_(request),
           builder_(module, image, request.data_labels),
           flow_(image),
-          rule_at_(memory_image::SIZE, -1) {
+          rule_at_(memory_image::SIZE, -1),
+          zeros_from_(memory_image::SIZE + 1, 0) {
+        for (uint32_t address = memory_image::SIZE; address-- > 0;) {
+            const auto at = static_cast<uint16_t>(address);
+            if (image.loaded(at) && image.byte(at) == 0) {
+                zeros_from_[address] = static_cast<uint16_t>(
+                    std::min<uint32_t>(NOP_SLIDE, zeros_from_[address + 1] + 1u));
+            }
+        }
         for (size_t i = 0; i < request.inline_rules.size(); ++i) {
             // A later rule for the same routine replaces an earlier one.
             rule_at_[request.inline_rules[i].target] = static_cast<int32_t>(i);
@@ -314,6 +323,11 @@ private:
             }
             if (const reserved why = builder_.reserved_at(address); why != reserved::none) {
                 report(hex16(address) + " lies in " + reserved_text(why));
+                break;
+            }
+            if (zeros_from_[address] >= NOP_SLIDE) {
+                report(hex16(address) + " starts " + std::to_string(NOP_SLIDE) +
+                       " or more zero bytes: blank memory, not code");
                 break;
             }
             if (prefix_ignored_at(image_, address)) {
@@ -538,6 +552,8 @@ private:
     map_builder builder_;
     pair_flow flow_;
     std::vector<int32_t> rule_at_;  // per routine: its rule's index, or -1
+    // Per address: how many loaded zero bytes start there, up to NOP_SLIDE.
+    std::vector<uint16_t> zeros_from_;
     std::vector<pending_path> work_;
     std::vector<flow_guess> guesses_;
     std::vector<bool> in_jump_row_ = std::vector<bool>(memory_image::SIZE, false);

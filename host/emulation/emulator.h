@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulation/machine.h"
+#include "image/blank_memory.h"
 #include "image/memory_image.h"
 #include "inputs/loaded_program.h"
 
@@ -21,13 +22,10 @@ enum class run_end {
     halted,        // halt with nothing to wake the processor
     endless_loop,  // the machine came back to a state it had been in, with no interrupt to come
     program_exit,  // a CP/M or MSX program went back to 0x0000
-    nop_slide,     // NOP_SLIDE nops in a row: the processor ran astray into blank memory
+    nop_slide,     // NOP_SLIDE nops in a row: the processor ran astray into blank
+                   // memory; the run ends where the slide began, its nops not recorded
 };
 
-// No program runs this many nops one after another on purpose, but a
-// processor that has lost its way runs on through every blank byte: such a
-// run ends where the slide began, and its nops are not recorded.
-constexpr uint32_t NOP_SLIDE = 256;
 
 struct run_report {
     uint16_t start = 0;

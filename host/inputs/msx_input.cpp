@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "image/numbers.h"
+#include "warnings.h"
 
 namespace dir80_host {
 
@@ -30,6 +31,19 @@ constexpr std::array<header_field, 4> FIELDS = {{
     {8, "TEXT", "msx_text", false},
 }};
 
+// The header's six reserved bytes are zero. Where they are not, the
+// cartridge has the short header that many programs use: "AB" and INIT,
+// with its own bytes right after, which are no addresses.
+constexpr size_t SHORT_HEADER_FIELDS = 1;
+constexpr size_t RESERVED_FIRST = 10;
+
+bool has_short_header(std::string_view content) {
+    for (size_t i = RESERVED_FIRST; i < HEADER_SIZE; ++i) {
+        if (content[i] != '\0') return true;
+    }
+    return false;
+}
+
 uint16_t word_at(std::string_view content, size_t offset) {
     return static_cast<uint16_t>(static_cast<uint8_t>(content[offset]) |
                                  static_cast<uint8_t>(content[offset + 1]) << 8);
@@ -37,10 +51,11 @@ uint16_t word_at(std::string_view content, size_t offset) {
 
 // Where the cartridge sits: 0x4000, unless a ROM of one page has all its
 // header addresses in the page above.
-uint32_t origin_of(std::string_view content) {
+uint32_t origin_of(std::string_view content, size_t fields) {
     if (content.size() > PAGE_SIZE) return PAGE1;
     bool any = false;
-    for (const header_field& field : FIELDS) {
+    for (size_t i = 0; i < fields; ++i) {
+        const header_field& field = FIELDS[i];
         const uint16_t address = word_at(content, field.offset);
         if (address == 0) continue;
         if (address < PAGE2 || address >= PAGE2 + PAGE_SIZE) return PAGE1;
@@ -70,10 +85,13 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
                           " bytes is more than the 32 KiB an MSX cartridge shows without a "
                           "mapper, which dir80 does not model");
     }
-    const uint32_t origin = origin_of(content);
+    const bool short_header = has_short_header(content);
+    const size_t fields = short_header ? SHORT_HEADER_FIELDS : FIELDS.size();
+    const uint32_t origin = origin_of(content, fields);
     const uint32_t end = origin + static_cast<uint32_t>(content.size());
     bool any = false;
-    for (const header_field& field : FIELDS) {
+    for (size_t i = 0; i < fields; ++i) {
+        const header_field& field = FIELDS[i];
         const uint16_t address = word_at(content, field.offset);
         if (address == 0) continue;
         any = true;
@@ -84,15 +102,16 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
         }
     }
     if (!any) {
-        throw input_error(file +
-                          ": the MSX cartridge header names no INIT, STATEMENT, DEVICE or TEXT "
-                          "address");
+        throw input_error(file + (short_header ? ": the MSX cartridge header names no INIT address"
+                                               : ": the MSX cartridge header names no INIT, "
+                                                 "STATEMENT, DEVICE or TEXT address"));
     }
 
     program.image.load(origin, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
                        file, file);
     program.system = program_system::msx;
-    for (const header_field& field : FIELDS) {
+    for (size_t i = 0; i < fields; ++i) {
+        const header_field& field = FIELDS[i];
         const uint16_t address = word_at(content, field.offset);
         if (address == 0) continue;
         if (field.code) {
@@ -106,6 +125,13 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
     // six reserved bytes are no addresses at all.
     const auto at = [&](size_t offset) { return static_cast<uint16_t>(origin + offset); };
     program.blocks.push_back({at(0), 2, known_data::text});
+    if (short_header) {
+        program.blocks.push_back({at(2), 2, known_data::words});
+        warn(file + ": the MSX cartridge header's reserved bytes " + hex16(at(RESERVED_FIRST)) +
+             "-" + hex16(at(HEADER_SIZE - 1)) +
+             " are not zero: read as a short header, INIT alone, with the program's bytes after it");
+        return;
+    }
     if (word_at(content, 8) == 0) {
         program.blocks.push_back({at(2), 8, known_data::words});
     } else {

@@ -49,8 +49,8 @@ label as NAME: equ 0xVALUE, which pasmo and z80asm include and dir80 reads.
 Tracing: the entries that inputs give, and each --entry ADDR, are followed
 unless --linear turns tracing off. Tracing follows instructions in order and
 every jump, call and restart target the module reports, until jp, jr, ret,
-reti, retn or jp (hl) ends the path. Bytes no path reaches are listed as db
-lines. Targets that no symbol names get labels call_XXXX or jump_XXXX, and
+reti, retn or jp (hl) ends the path, or 256 zero bytes in a row (blank
+memory). Bytes no path reaches are listed as db lines. Targets that no symbol names get labels call_XXXX or jump_XXXX, and
 with --data-labels the values of register-pair loads get data_XXXX. Each
 label line names who refers to it (--no-xrefs: not).
 

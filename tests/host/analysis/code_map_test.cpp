@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image/blank_memory.h"
 #include "module/module_callbacks.h"
 #include "symbols/symbol_table.h"
 
@@ -76,6 +77,34 @@ TEST_F(code_map_test, a_path_runs_to_its_return_and_the_bytes_after_it_are_data)
     EXPECT_EQ(roles(map, 0x4000, 5), "S-S..");
     EXPECT_EQ(map.lengths[0x4000], 2);
     EXPECT_EQ(notes(map), "");
+}
+
+TEST_F(code_map_test, a_path_ends_where_blank_memory_starts_but_goes_through_shorter_runs_of_nops) {
+    // ld a,2; out (0xfe),a; then zeros and a ret: 255 zeros are nops on the
+    // way, 256 are blank memory and end the path before them.
+    for (const uint32_t zeros : {NOP_SLIDE - 1, NOP_SLIDE}) {
+        image = memory_image{};
+        std::vector<uint8_t> bytes = {0x3e, 0x02, 0xd3, 0xfe};
+        bytes.resize(bytes.size() + zeros, 0x00);
+        bytes.push_back(0xc9);
+        load(0x8000, bytes);
+        serve_callbacks(image, symbols, 0);
+        const code_map map = trace({0x8000, 0x8010});
+        const auto ret = static_cast<uint16_t>(0x8004 + zeros);
+        if (zeros < NOP_SLIDE) {
+            EXPECT_EQ(roles(map, 0x8000, 6), "S-S-SS") << zeros;
+            EXPECT_EQ(map.roles[ret], byte_role::instruction_start) << zeros;
+            EXPECT_EQ(notes(map), "") << zeros;
+        } else {
+            EXPECT_EQ(roles(map, 0x8000, 18), "S-S-............SS") << zeros;
+            // The root at 0x8010 starts fewer than 256 zeros: nops up to the ret.
+            EXPECT_EQ(map.roles[ret], byte_role::instruction_start) << zeros;
+            EXPECT_EQ(notes(map),
+                      "8002 not followed: 0x8004 starts 256 or more zero bytes: blank memory, not "
+                      "code\n")
+                << zeros;
+        }
+    }
 }
 
 TEST_F(code_map_test, branches_and_calls_are_followed_and_the_path_goes_on_after_them) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <tuple>
 
 #include "errors.h"
 #include "fixture_files.h"
+#include "warnings.h"
 
 namespace {
 
@@ -102,6 +104,41 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
     };
     for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.message);
     EXPECT_EQ(load_error(header(0x8010, 0, 0, 0) + page), "no error");  // at 0x8000
+}
+
+TEST(msx_input, a_header_whose_reserved_bytes_are_set_is_short_init_alone) {
+    // "AB", INIT, and the program's text at once: its words would lie
+    // outside the cartridge (0x2061) or be taken for routines (0x6854).
+    const std::string rom = std::string("AB\x10\x40") + "a This is!!" + '\x00' +
+                            std::string(0x4000 - 16, '\xc9');
+    std::ostringstream warnings;
+    std::ostream* const kept = warning_stream();
+    warning_stream() = &warnings;
+    const loaded_program program = load(rom);
+    warning_stream() = kept;
+
+    ASSERT_EQ(program.entries.size(), 1u);
+    EXPECT_EQ(program.entries[0].address, 0x4010);
+    EXPECT_EQ(program.entries[0].label, "msx_init");
+    EXPECT_TRUE(program.labels.empty());
+    std::vector<std::tuple<uint32_t, uint32_t, known_data>> blocks;
+    for (const known_block& b : program.blocks) blocks.emplace_back(b.first, b.length, b.kind);
+    EXPECT_EQ(blocks, (std::vector<std::tuple<uint32_t, uint32_t, known_data>>{
+                          {0x4000, 2, known_data::text}, {0x4002, 2, known_data::words}}));
+    EXPECT_EQ(warnings.str(),
+              "dir80: warning: t.rom: the MSX cartridge header's reserved bytes 0x400a-0x400f "
+              "are not zero: read as a short header, INIT alone, with the program's bytes after "
+              "it\n");
+
+    // INIT must still lie in the cartridge, and be there at all.
+    std::string outside = rom;
+    outside[2] = '\x08';  // INIT 0x4008, in the header
+    EXPECT_EQ(load_error(outside),
+              "t.rom: the MSX cartridge header's INIT address 0x4008 lies outside the cartridge "
+              "past its header (0x4010-0x7fff)");
+    std::string none = rom;
+    none[2] = none[3] = '\0';
+    EXPECT_EQ(load_error(none), "t.rom: the MSX cartridge header names no INIT address");
 }
 
 }  // namespace
