@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What every input loader promises, whatever bytes it is given: it loads
 // them into the 64 KiB image with its known blocks inside it, or it refuses
-// them with one input_error line that names the file. Anything else
-// (another exception, a crash, a sanitizer report) aborts the fuzz run.
+// them with one input_error line that names the file; a warning is one
+// line that names the file too. Anything else (another exception, a crash,
+// a sanitizer report) aborts the fuzz run.
 #pragma once
 
 #include <exception>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,7 @@
 #include "fuzz/message_checks.h"
 #include "inputs/input_request.h"
 #include "inputs/loaded_program.h"
+#include "warnings.h"
 
 namespace dir80_fuzz {
 
@@ -31,9 +34,15 @@ inline void check_program(const dir80_host::loaded_program& program) {
 template <typename Loader>
 void check_loader(Loader load, std::string_view content, const dir80_host::input_request& request) {
     dir80_host::loaded_program program;
+    std::ostringstream warnings;
+    dir80_host::warning_stream() = &warnings;
     try {
         load(content, request, program);
         check_program(program);
+        std::istringstream lines(warnings.str());
+        for (std::string line; std::getline(lines, line);) {
+            check_message(line, "dir80: warning: " + request.file + ": ");
+        }
     } catch (const dir80_host::input_error& e) {
         check_message(e.what(), request.file + ": ");
     } catch (const std::exception& e) {

@@ -101,10 +101,19 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
                               hex16(origin + HEADER_SIZE) + "-" + hex16(end - 1) + ")");
         }
     }
+    if (short_header) {
+        warn(file + ": the MSX cartridge header's reserved bytes " +
+             hex16(origin + RESERVED_FIRST) + "-" + hex16(origin + HEADER_SIZE - 1) +
+             " are not zero: read as a short header, INIT alone, with the program's bytes after it");
+    }
+    // Some cartridges hold no program to start, only routines that others
+    // find by a signature (MSX-MUSIC's "APRLOPLL"): they are listed all the same.
     if (!any) {
-        throw input_error(file + (short_header ? ": the MSX cartridge header names no INIT address"
-                                               : ": the MSX cartridge header names no INIT, "
-                                                 "STATEMENT, DEVICE or TEXT address"));
+        warn(file +
+             (short_header ? ": the MSX cartridge header names no INIT address"
+                           : ": the MSX cartridge header names no INIT, STATEMENT, DEVICE or "
+                             "TEXT address") +
+             ": no entry to trace from (give --entry)");
     }
 
     program.image.load(origin, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
@@ -127,9 +136,6 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
     program.blocks.push_back({at(0), 2, known_data::text});
     if (short_header) {
         program.blocks.push_back({at(2), 2, known_data::words});
-        warn(file + ": the MSX cartridge header's reserved bytes " + hex16(at(RESERVED_FIRST)) +
-             "-" + hex16(at(HEADER_SIZE - 1)) +
-             " are not zero: read as a short header, INIT alone, with the program's bytes after it");
         return;
     }
     if (word_at(content, 8) == 0) {

@@ -90,8 +90,6 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
     } cases[] = {
         {"AC" + page, "t.rom: not an MSX cartridge: it does not start with \"AB\""},
         {"AB\x10\x40", "t.rom: the MSX cartridge header is cut short: 4 of 16 bytes"},
-        {header(0, 0, 0, 0) + page,
-         "t.rom: the MSX cartridge header names no INIT, STATEMENT, DEVICE or TEXT address"},
         {header(0x9000, 0x4010, 0, 0) + page,
          "t.rom: the MSX cartridge header's INIT address 0x9000 lies outside the cartridge past "
          "its header (0x4010-0x7fff)"},
@@ -136,9 +134,37 @@ TEST(msx_input, a_header_whose_reserved_bytes_are_set_is_short_init_alone) {
     EXPECT_EQ(load_error(outside),
               "t.rom: the MSX cartridge header's INIT address 0x4008 lies outside the cartridge "
               "past its header (0x4010-0x7fff)");
-    std::string none = rom;
-    none[2] = none[3] = '\0';
-    EXPECT_EQ(load_error(none), "t.rom: the MSX cartridge header names no INIT address");
+}
+
+TEST(msx_input, a_header_that_names_no_routine_loads_with_a_warning_and_no_entries) {
+    const std::string page(0x4000 - 16, '\xc9');
+    std::string short_header = header(0, 0, 0, 0) + page;
+    short_header[12] = 'x';
+    const struct {
+        std::string content;
+        std::string warning;
+    } cases[] = {
+        {header(0, 0, 0, 0) + page,
+         "t.rom: the MSX cartridge header names no INIT, STATEMENT, DEVICE or TEXT address: "
+         "no entry to trace from (give --entry)"},
+        {short_header,
+         "t.rom: the MSX cartridge header's reserved bytes 0x400a-0x400f are not zero: read as a "
+         "short header, INIT alone, with the program's bytes after it\n"
+         "dir80: warning: t.rom: the MSX cartridge header names no INIT address: no entry to "
+         "trace from (give --entry)"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream warnings;
+        std::ostream* const kept = warning_stream();
+        warning_stream() = &warnings;
+        const loaded_program program = load(c.content);
+        warning_stream() = kept;
+        EXPECT_TRUE(program.entries.empty());
+        EXPECT_TRUE(program.labels.empty());
+        EXPECT_EQ(program.image.lowest(), 0x4000u);
+        EXPECT_EQ(program.image.highest(), 0x7fffu);
+        EXPECT_EQ(warnings.str(), "dir80: warning: " + c.warning + "\n");
+    }
 }
 
 }  // namespace
