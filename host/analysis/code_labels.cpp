@@ -94,7 +94,7 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
     // A jump table's entries are where other code calls in.
     for (const jump_row& row : map.jump_rows) {
         for (uint32_t i = 0; i < row.entries; ++i) {
-            const auto entry = static_cast<uint16_t>(row.first + 3 * i);
+            const auto entry = static_cast<uint16_t>(row.first + row.step * i);
             if (map.roles[entry] == byte_role::instruction_start) mark(entry, JUMP_LABEL);
         }
     }

@@ -534,8 +534,8 @@ private:
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
             const std::string in_row = "guess: in the jump table at " + hex16(row->first);
             for (uint32_t i = row->entries; i-- > 0;) {
-                const auto entry = static_cast<uint16_t>(row->first + 3 * i);
-                for (uint32_t byte = 0; byte < 3; ++byte) in_jump_row_[entry + byte] = true;
+                const auto entry = static_cast<uint16_t>(row->first + row->step * i);
+                for (uint32_t byte = 0; byte < row->step; ++byte) in_jump_row_[entry + byte] = true;
                 builder_.mark_referenced(entry);
                 work_.push_back({entry, std::nullopt,
                                  i == 0 ? "guess: a jump table of " + std::to_string(row->entries) +

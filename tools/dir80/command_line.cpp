@@ -68,8 +68,9 @@ bitmap of profile2map. Addresses not loaded are skipped with a count.
 Guesses: a pair loaded with an address and jumped through (jp (hl)), or
 pushed and returned to, makes code of that address or, when the pair was
 computed from it, a table of words (dw lines) whose targets become code; an
-address pushed and left for a ret is code; a row of three or more jp nn to
-two places or more, in bytes nothing else took, is a jump table. Every guess
+address pushed and left for a ret is code; a row of three or more jp nn
+(each padded alike, or not) to two places or more, in bytes nothing else
+took, is a jump table. Every guess
 is marked "guess" in its line's comment; --no-guess turns them off.
 
 Assembler source: --asm writes source that pasmo and z80asm assemble into

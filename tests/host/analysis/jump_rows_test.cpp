@@ -15,13 +15,14 @@ using namespace dir80_host;
 struct found {
     uint16_t first;
     uint32_t entries;
+    uint32_t step = 3;
     bool operator==(const found& other) const {
-        return first == other.first && entries == other.entries;
+        return first == other.first && entries == other.entries && step == other.step;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const found& row) {
-    return out << std::hex << row.first << "+" << std::dec << row.entries;
+    return out << std::hex << row.first << "+" << std::dec << row.entries << "x" << row.step;
 }
 
 // bytes at origin; the bytes in taken are not free; targets in not_code
@@ -37,7 +38,7 @@ std::vector<found> rows_in(uint16_t origin, const std::vector<uint8_t>& bytes,
     };
     std::vector<found> result;
     for (const jump_row& row : find_jump_rows(image, free, may_be_code)) {
-        result.push_back({row.first, row.entries});
+        result.push_back({row.first, row.entries, row.step});
     }
     return result;
 }
@@ -103,6 +104,29 @@ TEST(jump_rows, a_row_stops_at_the_first_byte_that_cannot_be_an_entry_and_rows_d
     std::vector<uint8_t> wide(0x4400, 0x00);
     std::copy(interleaved.begin(), interleaved.end(), wide.begin());
     EXPECT_EQ(rows_in(0x8000, wide), (std::vector<found>{{0x8000, 4}}));
+}
+
+TEST(jump_rows, entries_padded_with_one_byte_each_make_a_row_when_the_padding_is_alike) {
+    // jp nn; nop four times, as the MSX BIOS has them from 0x0008, to
+    // routines at 0x0040 and on.
+    std::vector<uint8_t> padded(0x60, 0x00);
+    for (uint32_t i = 0; i < 4; ++i) {
+        padded[8 + 4 * i] = 0xc3;
+        padded[9 + 4 * i] = static_cast<uint8_t>(0x40 + 2 * i);
+    }
+    std::vector<uint8_t> mixed = padded;
+    mixed[0x0f] = 0xff;  // the second entry's padding differs
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::set<uint16_t> taken;
+        std::vector<found> rows;
+    } cases[] = {
+        {"four padded entries", padded, {}, {{0x0008, 4, 4}}},
+        {"padding that differs", mixed, {}, {}},
+        {"the last entry's padding taken", padded, {0x0017}, {{0x0008, 3, 4}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rows_in(0x0000, c.bytes, c.taken), c.rows) << c.what;
 }
 
 }  // namespace
