@@ -24,19 +24,6 @@ using namespace dir80_host;
     dir80_fuzz::broken(std::string(what) + " " + detail);
 }
 
-void check_refusal(const std::string& message) {
-    dir80_fuzz::check_message(message, "fuzz.ctl:");
-    const std::string prefix = "fuzz.ctl:";
-    if (message.compare(0, prefix.size(), prefix) != 0) broken("message without file:", message);
-    size_t at = prefix.size();
-    if (at >= message.size() || message[at] < '1' || message[at] > '9') {
-        broken("message without line:", message);
-    }
-    while (at < message.size() && message[at] >= '0' && message[at] <= '9') ++at;
-    if (message.compare(at, 2, ": ") != 0) broken("message without line:", message);
-    if (message.find('\n') != std::string::npos) broken("message of two lines:", message);
-}
-
 void check_file(const control_file& file) {
     for (size_t i = 1; i < file.blocks.size(); ++i) {
         if (file.blocks[i - 1].address >= file.blocks[i].address) broken("blocks out of order");
@@ -106,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_file(file);
         check_plan(plan_control_file(file, fuzz_image()));
     } catch (const input_error& e) {
-        check_refusal(e.what());
+        dir80_fuzz::check_line_message(e.what(), "fuzz.ctl");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "analysis/execution_map.h"
 #include "errors.h"
+#include "fuzz/message_checks.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ using namespace dir80_host;
 [[noreturn]] void broken(const char* what, const std::string& detail = {}) {
     std::fprintf(stderr, "execution map reader: %s %s\n", what, detail.c_str());
     std::abort();
-}
-
-void check_refusal(const std::string& message) {
-    const std::string prefix = "fuzz.map:";
-    if (message.compare(0, prefix.size(), prefix) != 0) broken("message without file:", message);
-    size_t at = prefix.size();
-    if (at >= message.size() || message[at] < '1' || message[at] > '9') {
-        broken("message without line:", message);
-    }
-    while (at < message.size() && message[at] >= '0' && message[at] <= '9') ++at;
-    if (message.compare(at, 2, ": ") != 0) broken("message without line:", message);
-    if (message.find('\n') != std::string::npos) broken("message of two lines:", message);
 }
 
 void check_addresses(std::string_view content, const std::vector<uint16_t>& addresses) {
@@ -52,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         check_addresses(content, parse_execution_map(content, "fuzz.map"));
     } catch (const input_error& e) {
-        check_refusal(e.what());
+        dir80_fuzz::check_line_message(e.what(), "fuzz.map");
     }
     return 0;
 }

@@ -31,4 +31,18 @@ inline void check_message(std::string_view message, std::string_view file) {
         broken("the message has " + std::to_string(message.size()) + " characters: " + shown);
 }
 
+// As above, for a message about one line of a text file: "FILE:LINE: ...".
+inline void check_line_message(std::string_view message, std::string_view file) {
+    check_message(message, file);
+    const std::string shown(message.substr(0, MESSAGE_LIMIT));
+    size_t at = file.size();
+    if (at >= message.size() || message[at] != ':') broken("the message names no line: " + shown);
+    ++at;
+    if (at >= message.size() || message[at] < '1' || message[at] > '9') {
+        broken("the message names no line: " + shown);
+    }
+    while (at < message.size() && message[at] >= '0' && message[at] <= '9') ++at;
+    if (message.substr(at, 2) != ": ") broken("the message names no line: " + shown);
+}
+
 }  // namespace dir80_fuzz
