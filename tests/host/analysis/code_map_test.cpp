@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/blank_memory.h"
+#include "note_lines.h"
 #include "module/module_callbacks.h"
 #include "symbols/symbol_table.h"
 
@@ -58,15 +59,7 @@ protected:
         }
         return text;
     }
-    static std::string notes(const code_map& map) {
-        std::string text;
-        for (const address_note& note : map.notes) {
-            char address[8];
-            std::snprintf(address, sizeof address, "%04x ", note.address);
-            text += address + note.text + "\n";
-        }
-        return text;
-    }
+    static std::string notes(const code_map& map) { return dir80_test::note_lines(map.notes); }
     memory_image image;
     symbol_table symbols;
 };

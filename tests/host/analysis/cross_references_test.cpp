@@ -7,18 +7,14 @@
 
 #include <string>
 
+#include "note_lines.h"
+
 namespace {
 
 using namespace dir80_host;
 
 std::string text_of(const std::vector<address_note>& comments) {
-    std::string text;
-    for (const address_note& comment : comments) {
-        char address[8];
-        std::snprintf(address, sizeof address, "%04x ", comment.address);
-        text += address + comment.text + "\n";
-    }
-    return text;
+    return dir80_test::note_lines(comments);
 }
 
 TEST(cross_references, references_are_grouped_by_kind_and_named_in_address_order_once) {

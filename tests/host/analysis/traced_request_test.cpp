@@ -11,6 +11,7 @@
 #include "analysis/code_map.h"
 #include "analysis/inline_rules.h"
 #include "module/module_callbacks.h"
+#include "note_lines.h"
 #include "symbols/symbol_table.h"
 
 namespace {
@@ -63,13 +64,7 @@ protected:
         return text;
     }
     static std::string notes(const std::vector<address_note>& list) {
-        std::string text;
-        for (const address_note& note : list) {
-            char address[8];
-            std::snprintf(address, sizeof address, "%04x ", note.address);
-            text += address + note.text + "\n";
-        }
-        return text;
+        return dir80_test::note_lines(list);
     }
     memory_image image;
     symbol_table symbols;
