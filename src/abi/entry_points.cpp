@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The six exported entry points. Only the low 16 bits of an address count.
+#include "abi/session_decoder.h"
 #include "dir80.h"
 #include "engine/driver.h"
 #include "engine/z80dis.h"
-#include "session/session.h"
 
 using dir80::session_decoder;
 using dir80::z80dis;

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "session.h"
 
-#include <new>
-
-#include "engine/z80dis.h"
-
 namespace dir80 {
 
 int32_t opt_sym = 1;
@@ -19,24 +15,14 @@ namespace {
 int DIR80_CALLBACK refuse_every_read(uint32_t, uint8_t*) { return 0; }
 int DIR80_CALLBACK no_symbols(uint32_t, char*, int32_t*) { return 0; }
 
-// The decoder lives in static storage: a repeated vodis_init rebuilds it in
-// place, so nothing leaks and no allocation can fail inside the host. Plain
-// bytes rather than an object, so that loading and unloading the module runs
-// no code.
-alignas(z80dis) unsigned char decoder_storage[sizeof(z80dis)];
-
 }  // namespace
 
 dir80_read_mem read_mem = refuse_every_read;
 dir80_get_symbol get_symbol = no_symbols;
 
-z80dis* current_decoder = nullptr;
-
-void start_session(dir80_read_mem memory, dir80_get_symbol symbols) {
+void install_callbacks(dir80_read_mem memory, dir80_get_symbol symbols) {
     read_mem = memory ? memory : refuse_every_read;
     get_symbol = symbols ? symbols : no_symbols;
-    if (current_decoder) current_decoder->~z80dis();
-    current_decoder = new (decoder_storage) z80dis();
 }
 
 }  // namespace dir80

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Process-wide session state: the host's callbacks, the one decoder and the
-// option flags, and the two ways every other file reads target memory.
+// Process-wide session state: the host's callbacks and the option flags,
+// and the two ways every other file reads target memory.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@
 
 namespace dir80 {
 
-class z80dis;
-
 // Option flags: nonzero is on. They keep their values across sessions.
 extern int32_t opt_sym;  // addresses shown by the host's symbol names
 extern int32_t opt_op;   // byte column in front of each line
@@ -24,11 +22,9 @@ extern int32_t opt_mtx;  // restart tags and in-line parameters
 extern dir80_read_mem read_mem;
 extern dir80_get_symbol get_symbol;
 
-// The session's decoder, or null before the first vodis_init. Inline, as
-// every rendering starts here.
-extern z80dis* current_decoder;
-inline z80dis* session_decoder() { return current_decoder; }
-void start_session(dir80_read_mem memory, dir80_get_symbol symbols);
+// The host's callbacks, or stand-ins that refuse every read and know no
+// symbol where the host passed null.
+void install_callbacks(dir80_read_mem memory, dir80_get_symbol symbols);
 
 inline int read_byte(uint16_t address, uint8_t* value) {
     return read_mem(address, value);

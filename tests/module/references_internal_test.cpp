@@ -8,9 +8,9 @@
 #include <iterator>
 #include <vector>
 
+#include "abi/session_decoder.h"
 #include "engine/z80dis.h"
 #include "references_fixture.h"
-#include "session/session.h"
 #include "support/test_host.h"
 
 namespace {
