@@ -13,8 +13,8 @@
 
 #include "errors.h"
 #include "fuzz/message_checks.h"
-#include "project/control_file.h"
-#include "project/control_plan.h"
+#include "control/control_file.h"
+#include "control/control_plan.h"
 
 namespace {
 

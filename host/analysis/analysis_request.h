@@ -45,4 +45,13 @@ struct analysis_request {
     bool data_labels = false;            // label what register-pair loads load
 };
 
+// Whether request gives the tracer anywhere to start: an entry, an executed
+// address, or a declared block of code or words.
+inline bool has_roots(const analysis_request& request) {
+    for (const declared_block& block : request.blocks) {
+        if (block.kind == block_kind::code || block.kind == block_kind::words) return true;
+    }
+    return !request.entries.empty() || !request.executed.empty() || !request.emulated.empty();
+}
+
 }  // namespace dir80_host

@@ -7,7 +7,6 @@
 #include "analysis/inline_rules.h"
 #include "errors.h"
 #include "image/numbers.h"
-#include "module/option_words.h"
 #include "option_conventions.h"
 #include "quoted_text.h"
 
@@ -182,6 +181,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     bool no_bytes = false, no_names = false, no_annotations = false, mtx = false;
     std::string option_text;
     settings result;
+    bool assembly = false;
 
     app.add_flag("-V,--version", result.show_version,
                  "Show the version and the module's path, and exit");
@@ -195,7 +195,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "or binary")
         ->check(CLI::IsMember(format_words()))
         ->type_name("FORMAT");
-    app.add_option("--rom", result.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
+    app.add_option("--rom", result.project.input.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
         ->type_name("FILE");
     app.add_option("--page", page, "RAM bank (0-7) to show at 0xc000 of a 128K snapshot")
         ->type_name("N");
@@ -206,7 +206,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                  "List the blocks of the tape inputs and exit");
     app.add_option("--origin", origin, "Load address of binary inputs (default 0)")
         ->type_name("ADDR");
-    app.add_option("-s,--symbols", result.symbol_files, "Label file to name addresses by")
+    app.add_option("-s,--symbols", result.project.symbol_files, "Label file to name addresses by")
         ->type_name("FILE");
     app.add_option("--symbol-reach", reach,
                    "Name addresses up to N bytes above a symbol (default 0)")
@@ -222,11 +222,11 @@ command_line parse_command_line(int argc, const char* const* argv) {
     auto* entry_option =
         app.add_option("--entry", entries, "Trace code from ADDR; the rest is data")
             ->type_name("ADDR");
-    auto* linear_flag = app.add_flag("--linear", result.linear,
+    auto* linear_flag = app.add_flag("--linear", result.project.analysis.linear,
                  "Decode every address in turn, without tracing from the inputs' entries (not with "
                  "--entry)")
         ->excludes(entry_option);
-    app.add_option("--ctl", result.control_file,
+    app.add_option("--ctl", result.project.control_file,
                    "Read a control file (SkoolKit's ctl format): blocks, labels, comments")
         ->type_name("FILE");
     app.add_option("--write-ctl", result.control_output,
@@ -236,18 +236,18 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "Calls and restarts to ADDR take in-line data; RULE: N bytes, "
                    "until=BYTE, nul, bit7 or word")
         ->type_name("ADDR:RULE");
-    app.add_option("--execution-map", result.execution_maps,
+    app.add_option("--execution-map", result.project.analysis.execution_maps,
                    "Trace code from the addresses an emulator executed")
         ->type_name("FILE");
     app.add_flag("--no-guess", no_guess,
                  "Follow no guessed address tables, jp (hl) targets or pushed addresses");
     app.add_flag("--no-xrefs", no_xrefs, "Leave out who refers to each label");
-    app.add_flag("--data-labels", result.data_labels,
+    app.add_flag("--data-labels", result.project.analysis.data_labels,
                  "Label what register-pair loads load, as data_XXXX");
     auto* assembly_flag =
-        app.add_flag("--asm", result.assembly, "Write assembler source, not a listing");
+        app.add_flag("--asm", assembly, "Write assembler source, not a listing");
     auto* references_flag =
-        app.add_flag("--refs", result.listing.references,
+        app.add_flag("--refs", result.project.output.listing.references,
                      "Append each instruction's code and data reference (not with --asm)")
             ->excludes(assembly_flag);
     auto* output_option = app.add_option("-o,--output", result.output_file,
@@ -271,12 +271,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_flag("--no-annotations", no_annotations,
                  "Leave out notes on unusual encodings (option noill)");
     app.add_flag("--mtx", mtx, "Decode restarts' in-line parameters (option mtx)");
-    app.add_option("--module", result.module_path,
+    app.add_option("--module", result.project.module.path,
                    "Module to load (default: libdir80.so.1, found as below)")
         ->type_name("PATH");
     std::string machine, emulate_for;
     std::vector<std::string> read_only_spans;
-    auto* emulate_flag = app.add_flag("--emulate", result.emulate,
+    auto* emulate_flag = app.add_flag("--emulate", result.project.emulation.emulate,
                                       "Run each entry in a Z80 emulator; trace what runs")
                              ->excludes(linear_flag);
     app.add_option("--machine", machine,
@@ -295,7 +295,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "Write the emulated instruction starts to FILE")
         ->type_name("FILE")
         ->needs(emulate_flag);
-    app.add_flag("--show-origin", result.listing.origin_column,
+    app.add_flag("--show-origin", result.project.output.listing.origin_column,
                  "Show how each instruction was found")
         ->excludes(assembly_flag);
 
@@ -330,30 +330,30 @@ command_line parse_command_line(int argc, const char* const* argv) {
     }
     if (input_arguments.empty()) throw usage_error("no input file given (see --help)");
     for (const std::string& argument : input_arguments) {
-        result.inputs.push_back(parse_input_argument(argument));
+        result.project.inputs.push_back(parse_input_argument(argument));
     }
-    result.format = format_of_word(format).value_or(input_format::automatic);
-    result.page = optional_count("--page", page, 7);
+    result.project.input.format = format_of_word(format).value_or(input_format::automatic);
+    result.project.input.page = optional_count("--page", page, 7);
     for (const std::string& block : tape_blocks) {
-        result.tape_blocks.push_back(*optional_count("--tape-block", block, 0xffff));
+        result.project.input.tape_blocks.push_back(*optional_count("--tape-block", block, 0xffff));
     }
-    result.origin = optional_address("--origin", origin).value_or(0);
-    result.origin_given = app.count("--origin") > 0;
-    result.symbol_reach = optional_count("--symbol-reach", reach, 0xffff).value_or(0);
-    result.range.start = optional_address("--start", start);
-    result.range.end = optional_address("--end", end);
-    result.range.length = optional_count("--length", length, memory_image::SIZE);
+    result.project.input.origin = optional_address("--origin", origin).value_or(0);
+    result.project.input.origin_given = app.count("--origin") > 0;
+    result.project.symbol_reach = optional_count("--symbol-reach", reach, 0xffff).value_or(0);
+    result.project.output.range.start = optional_address("--start", start);
+    result.project.output.range.end = optional_address("--end", end);
+    result.project.output.range.length = optional_count("--length", length, memory_image::SIZE);
     for (const std::string& entry : entries) {
         const std::optional<uint32_t> address = optional_address("--entry", entry);
         if (!address) throw usage_error("--entry: no address given");
-        result.entries.push_back(*address);
+        result.project.analysis.entries.push_back(*address);
     }
     for (const std::string& text : inline_texts) {
-        result.inline_rules.push_back(parse_inline_rule("--inline", text));
+        result.project.analysis.inline_rules.push_back(parse_inline_rule("--inline", text));
     }
     if (!machine.empty()) {
-        result.machine = machine_named(machine);
-        if (!result.machine) {
+        result.project.emulation.machine = machine_named(machine);
+        if (!result.project.emulation.machine) {
             throw usage_error("--machine: '" + machine +
                               "' is not a machine (plain, spectrum48 or spectrum128)");
         }
@@ -364,13 +364,13 @@ command_line parse_command_line(int argc, const char* const* argv) {
             throw usage_error("--emulate-for: '" + emulate_for +
                               "' is not a number of T-states from 1 to 4294967295");
         }
-        result.emulate_for = *tstates;
+        result.project.emulation.tstates = *tstates;
     }
     for (const std::string& span : read_only_spans) {
-        result.read_only.push_back(address_span("--read-only", span));
+        result.project.emulation.read_only.push_back(address_span("--read-only", span));
     }
-    result.guess = !no_guess;
-    result.cross_references = !no_xrefs;
+    result.project.analysis.guess = !no_guess;
+    result.project.output.cross_references = !no_xrefs;
 
     std::string words;
     for (const auto& [on, word] : {std::pair{no_bytes, "noop"}, std::pair{no_names, "nosym"},
@@ -378,11 +378,19 @@ command_line parse_command_line(int argc, const char* const* argv) {
         if (on) words += std::string(words.empty() ? "" : ",") + word;
     }
     if (!option_text.empty()) words += (words.empty() ? "" : ",") + option_text;
-    // Source has no byte column, whatever the options say.
-    if (result.assembly) words += std::string(words.empty() ? "" : ",") + "noop";
-    result.module_options = words;
-    result.listing.byte_column = option_after(words, "op", "noop", true);
-    result.restart_parameters = option_after(words, "mtx", "nomtx", false);
+    result.project.module.options = words;
+    output_settings& output = result.project.output;
+    output.form = assembly               ? output_form::source
+                  : result.html_file.empty() ? output_form::listing
+                                             : output_form::page;
+    output.control_file = !result.control_output.empty();
+    output.symbol_file = !result.symbols_output.empty();
+    output.execution_map = !result.execution_map_output.empty();
+    // What the page names itself by: its input files.
+    for (const input_source& input : result.project.inputs) {
+        if (!output.page_title.empty()) output.page_title += ", ";
+        output.page_title += input.file;
+    }
     return {result, 0};
 }
 

@@ -12,7 +12,7 @@
 #include "analysis/code_map.h"
 #include "image/memory_image.h"
 #include "output/address_loop.h"
-#include "project/control_file.h"
+#include "control/control_file.h"
 #include "symbols/symbol_table.h"
 
 namespace dir80_host {

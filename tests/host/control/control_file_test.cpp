@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "project/control_file.h"
+#include "control/control_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "project/control_writer.h"
+#include "control/control_writer.h"
 
 #include <algorithm>
 #include <cstdio>

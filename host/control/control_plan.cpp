@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "project/control_plan.h"
+#include "control/control_plan.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "analysis/analysis_request.h"
 #include "analysis/code_map.h"
 #include "image/memory_image.h"
-#include "project/control_plan.h"
+#include "control/control_plan.h"
 #include "symbols/symbol_table.h"
 
 namespace dir80_host {

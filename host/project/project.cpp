@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// Loading: the inputs, the symbol files and the control file, gathered into
+// the analysis's request, and the checks that the outputs asked for can be
+// made from it.
+#include "project/project.h"
+
+#include <algorithm>
+
+#include "control/control_plan.h"
+#include "errors.h"
+#include "image/numbers.h"
+#include "analysis/execution_map.h"
+#include "inputs/file_reading.h"
+#include "module/module_loader.h"
+#include "module/option_words.h"
+#include "symbols/program_labels.h"
+#include "symbols/skipped_names.h"
+#include "symbols/symbol_file.h"
+#include "warnings.h"
+
+namespace dir80_host {
+
+namespace {
+
+// The bytes a format fixes (a cartridge header), as declared blocks.
+std::vector<declared_block> known_blocks(const loaded_program& program) {
+    std::vector<declared_block> blocks;
+    for (const known_block& known : program.blocks) {
+        const block_kind kind = known.kind == known_data::words  ? block_kind::words
+                                : known.kind == known_data::text ? block_kind::text
+                                                                 : block_kind::bytes;
+        blocks.push_back({known.first, known.length, kind});
+    }
+    return blocks;
+}
+
+// The executed addresses of the maps that lie in the image; a count of the
+// others goes to the messages.
+std::vector<uint16_t> executed_addresses(const std::vector<std::string>& maps,
+                                         const memory_image& image, std::ostream& messages) {
+    std::vector<uint16_t> executed;
+    for (const std::string& file : maps) {
+        size_t skipped = 0;
+        for (const uint16_t address : parse_execution_map(read_file(file), file)) {
+            if (image.loaded(address)) {
+                executed.push_back(address);
+            } else {
+                ++skipped;
+            }
+        }
+        if (skipped > 0) {
+            messages << "dir80: note: " << file << ": skipped " << skipped
+                     << (skipped == 1 ? " address that is" : " addresses that are")
+                     << " not loaded\n";
+        }
+    }
+    return executed;
+}
+
+}  // namespace
+
+project::project(project_settings settings, std::ostream& messages)
+    : settings_(std::move(settings)), messages_(messages) {
+    // Source has no byte column, whatever the options say.
+    module_settings& module = settings_.module;
+    if (settings_.output.form == output_form::source) {
+        module.options += std::string(module.options.empty() ? "" : ",") + "noop";
+    }
+    settings_.output.listing.byte_column = option_after(module.options, "op", "noop", true);
+}
+
+project::~project() {
+    if (module_) module_->api().term();
+}
+
+std::string project::tape_blocks_text() const {
+    return list_blocks(settings_.inputs, settings_.input);
+}
+
+void project::load() {
+    program_ = load_inputs(settings_.inputs, settings_.input);
+    read_symbols();
+    range_ = resolve_range(settings_.output.range, program_.image);
+    if (!settings_.control_file.empty()) {
+        const std::string& path = settings_.control_file;
+        decisions_ = read_control_file(read_file(path), path);
+        have_decisions_ = true;
+        plan_decisions();
+        const std::string note = ignored_lines_note(decisions_);
+        if (!note.empty()) messages_ << "dir80: note: " << note << '\n';
+    }
+    gather_symbols();
+    build_request();
+    check_outputs();
+    std::string message;
+    if (settings_.output.form == output_form::source) {
+        message = skipped_names_message(names_source_leaves_out(for_source_.left_out),
+                                        "left out of the source, as the assemblers take no "
+                                        "such names (its first lines list them)");
+    } else if (option_after(settings_.module.options, "sym", "nosym", true)) {
+        message = skipped_names_message(
+            names_a_listing_hides(symbols_),
+            "not shown in operands, as the module prints no name starting with $");
+    }
+    if (!message.empty()) warn(message);
+}
+
+void project::read_symbols() {
+    symbol_file_reader reader(file_symbols_);
+    for (const std::string& file : settings_.symbol_files) {
+        reader.read(read_file(file), display_name(file));
+    }
+}
+
+// The symbol files' names, then the control file's labels, then the names
+// the inputs give.
+void project::gather_symbols() {
+    symbols_ = file_symbols_;
+    if (plan_) {
+        for (const symbol& label : plan_->labels) symbols_.add(label.name, label.address);
+    }
+    add_program_labels(program_, symbols_);
+    // Source can define only some names; the module is offered those alone.
+    if (settings_.output.form == output_form::source) {
+        for_source_ = select_assembler_symbols(symbols_);
+    }
+}
+
+void project::plan_decisions() {
+    plan_ = plan_control_file(decisions_, program_.image);
+}
+
+const symbol_table& project::offered_symbols() const {
+    return settings_.output.form == output_form::source ? for_source_.usable : symbols_;
+}
+
+// The user's roots and rules, then the control file's. The user's entries
+// must be loaded; the inputs' own entries are traced where they are loaded,
+// unless the listing is linear (a snapshot's PC may lie in a ROM that was
+// not given).
+void project::build_request() {
+    const analysis_settings& analysis = settings_.analysis;
+    const memory_image& image = program_.image;
+    analysis_request request;
+    for (const uint32_t entry : analysis.entries) {
+        if (!image.loaded(entry)) {
+            throw usage_error("--entry " + hex16(entry) + " is not a loaded address");
+        }
+        request.entries.push_back(static_cast<uint16_t>(entry));
+    }
+    if (!analysis.linear) {
+        for (const named_entry& entry : program_.entries) {
+            if (image.loaded(entry.address)) {
+                request.entries.push_back(entry.address);
+            } else if (!settings_.emulation.emulate) {  // the emulation says so itself
+                const bool in_rom =
+                    entry.address < 0x4000 && program_.machine != machine_kind::plain;
+                warn("the input's entry " + (entry.label.empty() ? "" : entry.label + " ") +
+                     hex16(entry.address) + " is not loaded, so it is not traced" +
+                     (in_rom ? " (a snapshot holds no ROM: --rom FILE loads one)" : ""));
+            }
+        }
+    }
+    request.blocks = known_blocks(program_);
+    request.inline_rules = analysis.inline_rules;
+    request.executed = executed_addresses(analysis.execution_maps, image, messages_);
+    request.guess = analysis.guess;
+    request.data_labels = analysis.data_labels;
+    if (plan_) {
+        add_to_request(*plan_, executed_addresses(plan_->execution_maps, image, messages_),
+                       request);
+    }
+    request_ = std::move(request);
+}
+
+// Outputs that need an analysis the request cannot give are refused before
+// the module starts.
+void project::check_outputs() const {
+    const output_settings& output = settings_.output;
+    const bool analysed = has_roots(request_) || have_decisions_;
+    if (!request_.inline_rules.empty() && !analysed) {
+        messages_ << "dir80: note: in-line rules apply to traced code only; without --entry or "
+                     "--execution-map they change nothing\n";
+    }
+    if (output.control_file && !analysed) {
+        throw usage_error(
+            "--write-ctl needs --entry, --execution-map or --ctl: a linear listing has no "
+            "analysis to write");
+    }
+    if (request_.data_labels && !analysed && output.form == output_form::listing) {
+        throw usage_error(
+            "--data-labels needs --entry, --execution-map, --ctl or --asm, which make labels");
+    }
+    if (output.listing.origin_column && !analysed && !settings_.emulation.emulate) {
+        throw usage_error("--show-origin needs tracing: give --entry or --emulate");
+    }
+}
+
+}  // namespace dir80_host

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// A disassembly project: the image and everything the user has decided
+// about it, the analysis made from them, and every output written from that
+// analysis. Front ends (the dir80 program, tests, a binding) build one from
+// settings and drive it through these few functions; the order of loading,
+// analysing and writing lives here alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "control/control_file.h"
+#include "control/control_plan.h"
+#include "image/address_range.h"
+#include "inputs/loaded_program.h"
+#include "project/analysis_result.h"
+#include "project/project_settings.h"
+#include "symbols/assembler_names.h"
+#include "symbols/symbol_table.h"
+
+namespace dir80_host {
+
+class loaded_module;
+
+class project {
+public:
+    // messages receives the notes and progress a run tells as it goes
+    // (warnings go to warning_stream()).
+    explicit project(project_settings settings, std::ostream& messages);
+    ~project();
+    project(const project&) = delete;
+    project& operator=(const project&) = delete;
+
+    // The blocks of the tape inputs, listed without loading anything.
+    // Throws usage_error when no input is a tape.
+    std::string tape_blocks_text() const;
+
+    // Reads the inputs, the symbol files and the control file, and checks
+    // that the outputs asked for can be made. Throws input_error or
+    // usage_error, before anything is analysed.
+    void load();
+
+    // Starts the module, runs the emulation (when asked) and the analysis.
+    // Load first. Throws input_error for a module that cannot be used.
+    const analysis_result& analyse();
+    const analysis_result& result() const { return result_; }
+
+    // The outputs, from the last analysis: the listing, source or page of
+    // the settings' form; the analysis as a control file; every label as a
+    // symbol file; the emulated instruction starts.
+    std::string main_text() const;
+    std::string control_file_text() const;
+    std::string symbol_file_text() const;
+    std::string execution_map_text() const;
+
+    // Edits, each recorded in the control file and followed by a new
+    // analysis. An edit the image cannot take (an address outside it, a
+    // name the control file cannot hold) throws usage_error with one line
+    // and changes nothing.
+    void name_label(uint16_t address, const std::string& name);
+    void declare_block(uint16_t first, uint32_t length, block_kind kind);
+    void set_comment(uint16_t address, const std::string& text);
+    void add_entry(uint16_t address);
+    void add_inline_rule(const inline_rule& rule);
+
+    const memory_image& image() const { return program_.image; }
+    // The control file as it stands with every edit.
+    const control_file& decisions() const { return decisions_; }
+
+private:
+    void read_symbols();
+    void gather_symbols();
+    void plan_decisions();
+    void build_request();
+    void check_outputs() const;
+    void start_module();
+    void run_emulation();
+    void trace();
+    code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
+    void tell_origins(const code_map& map) const;
+    void apply_edit(const std::function<void(control_file&)>& change);
+
+    const symbol_table& offered_symbols() const;
+
+    project_settings settings_;
+    std::ostream& messages_;
+    loaded_program program_;
+    address_range range_{};
+    symbol_table file_symbols_;  // the symbol files' alone
+    symbol_table symbols_;       // with the control file's labels and the inputs' own
+    assembler_symbols for_source_;
+    bool have_decisions_ = false;  // a control file was read, or an edit made
+    control_file decisions_;
+    std::optional<control_plan> plan_;
+    analysis_request request_;
+    std::unique_ptr<loaded_module> module_;
+    analysis_result result_;
+};
+
+}  // namespace dir80_host

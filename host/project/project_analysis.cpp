@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+// Analysing: the module started over the image, the emulated runs, then the
+// trace (or the sweep of a listing laid out without roots) and the labels.
+#include <array>
+
+#include "analysis/bdos_calls.h"
+#include "analysis/code_labels.h"
+#include "emulation/run_time_notes.h"
+#include "errors.h"
+#include "module/module_callbacks.h"
+#include "module/module_loader.h"
+#include "module/module_location.h"
+#include "project/project.h"
+#include "quoted_text.h"
+
+namespace dir80_host {
+
+const analysis_result& project::analyse() {
+    start_module();
+    result_ = analysis_result{};
+    request_.emulated.clear();
+    run_emulation();
+    if (result_.emulated) request_.emulated = result_.emulated->executed;
+    const bool laid_out = has_roots(request_) || have_decisions_ ||
+                          settings_.output.form != output_form::listing;
+    if (laid_out) trace();
+    return result_;
+}
+
+void project::start_module() {
+    serve_callbacks(program_.image, offered_symbols(), settings_.symbol_reach);
+    if (module_) return;
+    const module_settings& settings = settings_.module;
+    module_ = std::make_unique<loaded_module>(
+        module_to_load(settings.path, settings.program_path.c_str()));
+    const module_api& api = module_->api();
+    int32_t reserved = 0;
+    api.init(read_memory, find_symbol, &reserved);
+    if (!settings.options.empty()) {
+        const char* message = nullptr;
+        if (api.options(settings.options.c_str(), &message) == 0) {
+            throw usage_error("option text " + quoted_user_text(settings.options) + ": " +
+                              message);
+        }
+    }
+}
+
+// One run from each entry, on the input's machine unless the settings say
+// otherwise.
+void project::run_emulation() {
+    const emulation_settings& settings = settings_.emulation;
+    if (!settings.emulate) return;
+    if (request_.entries.empty() && !program_.registers) {
+        throw usage_error("--emulate needs an entry point to start from (--entry)");
+    }
+    emulation_request runs;
+    runs.setup.kind = settings.machine.value_or(program_.machine);
+    runs.setup.cpm_program = program_.system == program_system::cpm;
+    runs.setup.msx_program = program_.system == program_system::msx;
+    if (program_.banks && runs.setup.kind == machine_kind::spectrum128) {
+        runs.setup.paging = program_.banks->port_7ffd;
+        runs.setup.shown_bank = program_.banks->shown_at_c000;
+        runs.setup.banks = program_.banks->ram;
+    }
+    runs.setup.read_only = settings.read_only;
+    runs.tstates = settings.tstates;
+    runs.entries = request_.entries;
+    runs.registers = program_.registers;
+    result_.emulated = emulate_program(program_.image, runs, messages_);
+}
+
+// The analysis of request, and of the control file's declared blocks where
+// they say otherwise: blocks that agree with what the analysis finds alone
+// change nothing, so that a control file written from an analysis gives it
+// back as it was.
+code_map project::traced_map(analysis_request request, std::vector<declared_block>* used) const {
+    const module_api& api = module_->api();
+    const memory_image& image = program_.image;
+    if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
+        return trace_code(api, image, request);
+    }
+    analysis_request recorded = request;
+    recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
+    if (has_roots(recorded)) {
+        code_map map = trace_code(api, image, recorded);
+        if (agrees_with(plan_->blocks, map)) {
+            if (used) *used = plan_->recorded_blocks;
+            return map;
+        }
+    }
+    request.blocks = with_declared_blocks(request.blocks, plan_->blocks);
+    if (used) *used = plan_->blocks;
+    return trace_code(api, image, request);
+}
+
+void project::tell_origins(const code_map& map) const {
+    const std::array<size_t, 4> counts = count_origins(map);
+    messages_ << "dir80: instructions found:";
+    for (size_t i = 0; i < counts.size(); ++i) {
+        messages_ << (i == 0 ? " " : ", ") << counts[i] << ' '
+                  << name_of(static_cast<code_origin>(i));
+    }
+    messages_ << '\n';
+}
+
+// The code is mapped first, so that its targets are labelled before the
+// first line is written.
+void project::trace() {
+    const module_api& api = module_->api();
+    const memory_image& image = program_.image;
+    const symbol_table& offered = offered_symbols();
+    result_.traced = has_roots(request_) || have_decisions_;
+    code_map map = result_.traced
+                       ? traced_map(request_, &result_.declared)
+                       : sweep_code(api, image, range_, request_.data_labels);
+    if (result_.traced) note_references_outside(map, image, offered);
+    if (result_.emulated) {
+        analysis_request without_emulation = request_;
+        without_emulation.emulated.clear();
+        if (has_roots(without_emulation) || have_decisions_) {
+            credit_static_origins(map, traced_map(without_emulation, nullptr));
+        }
+        note_run_time_changes(map, result_.emulated->modified);
+    }
+    if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
+    if (program_.system == program_system::cpm) note_bdos_calls(map, image);
+    result_.labels = make_labels(map, image, offered, request_.data_labels);
+    result_.map = std::move(map);
+}
+
+}  // namespace dir80_host

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// Writing: every output from the last analysis, with the labels placed and
+// the control file's comments laid out as the form shows them.
+#include "analysis/code_labels.h"
+#include "analysis/cross_references.h"
+#include "control/control_writer.h"
+#include "emulation/program_emulation.h"
+#include "module/module_callbacks.h"
+#include "module/module_loader.h"
+#include "module/option_words.h"
+#include "output/address_loop.h"
+#include "output/assembly_writer.h"
+#include "output/html/html_writer.h"
+#include "output/listing_writer.h"
+#include "project/project.h"
+#include "symbols/symbol_writer.h"
+
+namespace dir80_host {
+
+namespace {
+
+// The page links its references itself; its label lines say the rest.
+code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
+                      const control_plan* plan, bool label_references) {
+    code_layout layout{&map, labels, {}};
+    layout.label_comments = label_comments(map, label_references, layout.labels);
+    if (plan) {
+        layout.headings = plan->headings;
+        layout.line_comments = plan->line_comments;
+        for (const declared_block& block : plan->blocks) {
+            if (block.kind == block_kind::text || block.kind == block_kind::zeros) {
+                layout.styled_blocks.push_back(block);
+            }
+        }
+    }
+    return layout;
+}
+
+}  // namespace
+
+std::string project::main_text() const {
+    const module_api& api = module_->api();
+    const memory_image& image = program_.image;
+    const output_settings& output = settings_.output;
+    std::string out;
+    if (!result_.map) {
+        list_instructions(api, image, range_, output.listing, out);
+        return out;
+    }
+    const code_map& map = *result_.map;
+    const symbol_table& offered = offered_symbols();
+    serve_callbacks(image, offered, settings_.symbol_reach, &result_.labels);
+    const bool page = output.form == output_form::page;
+    const code_layout layout =
+        layout_of(map, labels_by_address(offered, result_.labels), plan_ ? &*plan_ : nullptr,
+                  output.cross_references && !page);
+    switch (output.form) {
+        case output_form::source: {
+            assembly_writer writer(image, option_after(settings_.module.options, "mtx", "nomtx", false));
+            write_lines(api, image, range_, &layout, writer);
+            return writer.finish(layout.labels, for_source_.left_out);
+        }
+        case output_form::page: {
+            html_writer writer(image, {output.page_title, output.listing.byte_column,
+                                       layout.labels,
+                                       output.cross_references ? map.cross_references
+                                                               : std::vector<cross_reference>{},
+                                       &map});
+            write_lines(api, image, range_, &layout, writer);
+            return writer.finish();
+        }
+        case output_form::listing:
+            break;
+    }
+    listing_writer writer(api, image, output.listing, out);
+    write_lines(api, image, range_, &layout, writer);
+    return out;
+}
+
+std::string project::control_file_text() const {
+    if (!result_.map) return {};
+    return write_control_file({request_, result_.declared, *result_.map, program_.image, symbols_,
+                               result_.labels, plan_ ? &*plan_ : nullptr});
+}
+
+std::string project::symbol_file_text() const {
+    return dir80_host::symbol_file_text(labels_by_address(symbols_, result_.labels));
+}
+
+std::string project::execution_map_text() const {
+    if (!result_.emulated) return {};
+    return dir80_host::execution_map_text(result_.emulated->executed);
+}
+
+}  // namespace dir80_host
