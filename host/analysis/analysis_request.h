@@ -33,6 +33,10 @@ struct declared_block {
     uint16_t first;
     uint32_t length;  // at least 1; may not run past 0xffff
     block_kind kind;
+    // For words: each word is the address of code, as in a jump table, and
+    // the targets are traced. Otherwise words are data that refers to
+    // addresses.
+    bool code_targets = false;
 };
 
 struct analysis_request {
