@@ -39,7 +39,6 @@ from pathlib import Path
 
 # The folders of the repository that examples read, copied for each page.
 COPIED_FOLDERS = ["samples", "tests/golden/fixtures", "tests/fixtures/inputs", "include", "scripts"]
-EXIT_STATUS = re.compile(r"^\[exit status (\d+)\]$")
 FENCE = re.compile(r"^(\s*)(`{3,}|~{3,})\s*(\S*)")
 SECONDS_PER_COMMAND = 120
 
@@ -55,6 +54,13 @@ class PageError(Exception):
     """A console block that does not follow the convention."""
 
 
+def closes(line, fence):
+    """Whether a line closes the block that fence opened: the same character,
+    at least as many times."""
+    mark = line.strip()
+    return len(mark) >= len(fence) and set(mark) == {fence[0]}
+
+
 def console_blocks(lines):
     """Yields (first line number, lines) of each ```console block."""
     number = 0
@@ -65,9 +71,7 @@ def console_blocks(lines):
             continue
         indent, fence, language = opening.groups()
         start = number
-        while number < len(lines) and not (
-                lines[number].strip().startswith(fence) and
-                set(lines[number].strip()) == {fence[0]}):
+        while number < len(lines) and not closes(lines[number], fence):
             number += 1
         if number == len(lines):
             raise PageError(f"{start}: the block opened here is never closed")
