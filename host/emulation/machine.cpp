@@ -49,6 +49,9 @@ machine::machine(const memory_image& image, const machine_setup& setup)
         page(image_pages_[address / PAGE_SIZE])[address % PAGE_SIZE] = image.byte(address);
     }
 
+    if (is_spectrum(kind_) && setup.rom.size() == PAGE_SIZE && !loads_any(image, 0, PAGE_SIZE)) {
+        std::copy(setup.rom.begin(), setup.rom.end(), page(image_pages_[0]));
+    }
     if (setup.cpm_program && !image.loaded(BDOS)) page(image_pages_[0])[BDOS] = RET;
     if (setup.msx_program) {
         for (uint32_t address = MSX_FIRST_STUB; address < PAGE_SIZE; ++address) {
@@ -67,13 +70,18 @@ machine::machine(const memory_image& image, const machine_setup& setup)
             std::fill(read_only_.begin() + range.first, read_only_.begin() + range.last + 1, 1);
         }
     }
-    if (is_spectrum(kind_) && !loads_any(image, 0, PAGE_SIZE)) {
+    if (is_spectrum(kind_) && !loads_any(image, 0, PAGE_SIZE) && setup.rom.size() != PAGE_SIZE) {
         stand_in_rom_ = true;
         uint8_t* rom = page(image_pages_[0]);
         rom[IM1_HANDLER] = 0xfb;      // ei
         rom[IM1_HANDLER + 1] = 0xc9;  // ret
     }
     map(paging_);
+}
+
+const uint8_t* machine::ram_bank(uint32_t bank) const {
+    if (kind_ != machine_kind::spectrum128 || bank >= SPECTRUM128_BANKS) return nullptr;
+    return store_.data() + bank * PAGE_SIZE;
 }
 
 uint32_t machine::store_page(uint32_t slot, uint8_t paging) const {

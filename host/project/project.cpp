@@ -78,7 +78,23 @@ std::string project::tape_blocks_text() const {
 }
 
 void project::load() {
-    program_ = load_inputs(settings_.inputs, settings_.input);
+    input_options inputs = settings_.input;
+    inputs.run_tapes = tapes_run_on_machine();
+    program_ = load_inputs(settings_.inputs, inputs);
+    for (const std::string& note : program_.notes) messages_ << "dir80: note: " << note << '\n';
+    if (program_.tapes_read > 0 && !settings_.emulation.load_tapes &&
+        settings_.input.tape_blocks.empty()) {
+        messages_ << "dir80: note: tapes are read for their CODE files: no Spectrum ROM to run "
+                     "their own loaders ("
+                  << HOW_TO_GET_A_ROM << ")\n";
+    }
+    const bool tape_loaded = program_.tape.has_value();
+    if (tape_loaded) {
+        run_tape_on_machine();
+    } else if (settings_.emulation.load_tapes.value_or(false)) {
+        throw usage_error("--load runs tapes, and no input is a tape");
+    }
+    check_machine_options(tape_loaded);
     read_symbols();
     range_ = resolve_range(settings_.output.range, program_.image);
     if (!settings_.control_file.empty()) {
@@ -103,6 +119,20 @@ void project::load() {
             "not shown in operands, as the module prints no name starting with $");
     }
     if (!message.empty()) warn(message);
+}
+
+// --machine and --emulate-for apply to the runs of --emulate and --rzx,
+// and to a tape's loading.
+void project::check_machine_options(bool tape_loaded) const {
+    const emulation_settings& emulation = settings_.emulation;
+    if (emulation.emulate || !emulation.recording.empty() || tape_loaded) return;
+    if (emulation.machine) {
+        throw usage_error("--machine applies to --emulate, --rzx and tapes loaded on the machine");
+    }
+    if (emulation.tstates_given) {
+        throw usage_error(
+            "--emulate-for applies to --emulate, --rzx and tapes loaded on the machine");
+    }
 }
 
 void project::read_symbols() {

@@ -18,6 +18,7 @@
 #include "control/control_plan.h"
 #include "image/address_range.h"
 #include "inputs/loaded_program.h"
+#include "inputs/spectrum_rom.h"
 #include "project/analysis_result.h"
 #include "project/project_settings.h"
 #include "symbols/assembler_names.h"
@@ -26,6 +27,8 @@
 namespace dir80_host {
 
 class loaded_module;
+class tape_file;
+struct tape_loading_result;
 
 class project {
 public:
@@ -73,6 +76,13 @@ public:
     const control_file& decisions() const { return decisions_; }
 
 private:
+    bool tapes_run_on_machine() const;
+    void run_tape_on_machine();
+    void take_loaded_machine(const tape_loading_result& loaded, machine_kind kind,
+                             const std::string& file);
+    void tell_loading(const tape_file& tape, const tape_loading_result& loaded,
+                      machine_kind kind) const;
+    void check_machine_options(bool tape_loaded) const;
     void read_symbols();
     void gather_symbols();
     void plan_decisions();
@@ -80,6 +90,7 @@ private:
     void check_outputs() const;
     void start_module();
     void run_emulation();
+    void add_loader_code();
     void trace();
     code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
     void tell_origins(const code_map& map) const;
@@ -90,6 +101,12 @@ private:
     project_settings settings_;
     std::ostream& messages_;
     loaded_program program_;
+    // A tape loaded on the machine: the ROMs it ran on where the image
+    // holds none, what they are, and the instruction starts its loaders ran
+    // that the image still holds.
+    std::optional<spectrum_roms> machine_roms_;
+    std::string machine_rom_name_;
+    std::vector<uint16_t> loader_code_;
     address_range range_{};
     symbol_table file_symbols_;  // the symbol files' alone
     symbol_table symbols_;       // with the control file's labels and the inputs' own

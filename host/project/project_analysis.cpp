@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Analysing: the module started over the image, the emulated runs, then the
 // trace (or the sweep of a listing laid out without roots) and the labels.
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
@@ -20,6 +22,7 @@ const analysis_result& project::analyse() {
     result_ = analysis_result{};
     request_.emulated.clear();
     run_emulation();
+    add_loader_code();
     if (result_.emulated) request_.emulated = result_.emulated->executed;
     const bool laid_out = has_roots(request_) || have_decisions_ ||
                           settings_.output.form != output_form::listing;
@@ -62,11 +65,33 @@ void project::run_emulation() {
         runs.setup.shown_bank = program_.banks->shown_at_c000;
         runs.setup.banks = program_.banks->ram;
     }
+    if (machine_roms_) {
+        // The ROMs a tape loaded on, which the image leaves out.
+        const bool second = machine_roms_->other_rom.size() == 0x4000 &&
+                            runs.setup.kind == machine_kind::spectrum128 &&
+                            (runs.setup.paging & 0x10u) != 0;
+        runs.setup.rom = second ? machine_roms_->other_rom : machine_roms_->rom;
+        if (runs.setup.kind == machine_kind::spectrum128) {
+            runs.setup.other_rom = second ? machine_roms_->rom : machine_roms_->other_rom;
+        }
+    }
     runs.setup.read_only = settings.read_only;
     runs.tstates = settings.tstates;
     runs.entries = request_.entries;
     runs.registers = program_.registers;
     result_.emulated = emulate_program(program_.image, runs, messages_);
+}
+
+// The instructions a tape's loaders ran count as emulated, with those of
+// the runs.
+void project::add_loader_code() {
+    if (loader_code_.empty()) return;
+    if (!result_.emulated) result_.emulated = emulation_findings{};
+    std::vector<uint16_t>& executed = result_.emulated->executed;
+    std::vector<uint16_t> merged;
+    std::set_union(executed.begin(), executed.end(), loader_code_.begin(), loader_code_.end(),
+                   std::back_inserter(merged));
+    executed = std::move(merged);
 }
 
 // The analysis of request, and of the control file's declared blocks where

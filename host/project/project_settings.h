@@ -37,7 +37,12 @@ struct emulation_settings {
     bool emulate = false;
     std::optional<machine_kind> machine;  // none: the input's own
     uint64_t tstates = DEFAULT_EMULATION_TSTATES;
+    bool tstates_given = false;  // --emulate-for, which bounds loading too
     std::vector<address_range> read_only;
+    // --load, --no-load: run a tape through its own loaders on the machine;
+    // none: when a ROM is there to run them.
+    std::optional<bool> load_tapes;
+    std::string recording;  // --rzx: an input recording to play back; empty: none
 };
 
 // The one text a run writes first: a listing, assembler source or a page.
@@ -54,6 +59,7 @@ struct output_settings {
     bool control_file = false;
     bool symbol_file = false;
     bool execution_map = false;
+    bool snapshot = false;
 };
 
 struct project_settings {

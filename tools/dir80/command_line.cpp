@@ -164,6 +164,23 @@ address_range address_span(const std::string& flag, const std::string& text) {
     return {first, last};
 }
 
+// N, or N@ADDR: the block at an address of the user's.
+tape_block_choice tape_block_of(const std::string& text) {
+    const size_t at = text.find('@');
+    tape_block_choice choice;
+    const std::string number = text.substr(0, at);
+    if (number.empty()) throw usage_error("--tape-block: no number given");
+    choice.block = *optional_count("--tape-block", number, 0xffff);
+    if (at != std::string::npos) {
+        const std::optional<uint32_t> address =
+            optional_address("--tape-block", text.substr(at + 1));
+        if (!address)
+            throw usage_error("--tape-block " + quoted_user_text(text) + ": no address after @");
+        choice.address = address;
+    }
+    return choice;
+}
+
 }  // namespace
 
 command_line parse_command_line(int argc, const char* const* argv) {
@@ -195,13 +212,16 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "or binary")
         ->check(CLI::IsMember(format_words()))
         ->type_name("FORMAT");
-    app.add_option("--rom", result.project.input.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
+    app.add_option("--rom", result.project.input.rom_file,
+                   "ROM image to load at 0x0000 (at most 16 KiB); tapes load through it")
         ->type_name("FILE");
-    app.add_option("--page", page, "RAM bank (0-7) to show at 0xc000 of a 128K snapshot")
+    app.add_option("--page", page,
+                   "RAM bank (0-7) to show at 0xc000 of a 128K snapshot or loaded tape")
         ->type_name("N");
     app.add_option("--tape-block", tape_blocks,
-                   "Load the CODE file of tape block N (see --list-blocks)")
-        ->type_name("N");
+                   "Load the CODE file of tape block N, or block N's bytes at ADDR "
+                   "(see --list-blocks)")
+        ->type_name("N[@ADDR]");
     app.add_flag("--list-blocks", result.list_blocks,
                  "List the blocks of the tape inputs and exit");
     app.add_option("--origin", origin, "Load address of binary inputs (default 0)")
@@ -280,21 +300,30 @@ command_line parse_command_line(int argc, const char* const* argv) {
                                       "Run each entry in a Z80 emulator; trace what runs")
                              ->excludes(linear_flag);
     app.add_option("--machine", machine,
-                   "Machine: plain, spectrum48 or spectrum128")
-        ->type_name("NAME")
-        ->needs(emulate_flag);
+                   "Machine to emulate or load a tape on: plain, spectrum48 or spectrum128")
+        ->type_name("NAME");
     app.add_option("--emulate-for", emulate_for,
-                   "T-states per emulated run (default 50000000)")
-        ->type_name("T")
-        ->needs(emulate_flag);
+                   "T-states per emulated run (default 50000000), and for loading a tape")
+        ->type_name("T");
+    bool load = false, no_load = false;
+    auto* load_flag = app.add_flag("--load", load,
+                                   "Run a tape through its own loaders on the emulated Spectrum "
+                                   "(the default when a ROM is there)");
+    app.add_flag("--no-load", no_load, "Read a tape's CODE files by their headers instead")
+        ->excludes(load_flag);
+    app.add_option("--rzx", result.project.emulation.recording,
+                   "Play back an input recording (RZX) from its snapshot; trace what ran")
+        ->type_name("FILE");
+    app.add_option("--write-snapshot", result.snapshot_output,
+                   "Write the machine as loaded (or emulated) to FILE.z80 or FILE.szx")
+        ->type_name("FILE");
     app.add_option("--read-only", read_only_spans,
                    "Emulated writes to FIRST-LAST go nowhere, as to ROM")
         ->type_name("RANGE")
         ->needs(emulate_flag);
     app.add_option("--write-execution-map", result.execution_map_output,
-                   "Write the emulated instruction starts to FILE")
-        ->type_name("FILE")
-        ->needs(emulate_flag);
+                   "Write the emulated instruction starts to FILE (with --emulate or --rzx)")
+        ->type_name("FILE");
     app.add_flag("--show-origin", result.project.output.listing.origin_column,
                  "Show how each instruction was found")
         ->excludes(assembly_flag);
@@ -335,7 +364,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     result.project.input.format = format_of_word(format).value_or(input_format::automatic);
     result.project.input.page = optional_count("--page", page, 7);
     for (const std::string& block : tape_blocks) {
-        result.project.input.tape_blocks.push_back(*optional_count("--tape-block", block, 0xffff));
+        result.project.input.tape_blocks.push_back(tape_block_of(block));
     }
     result.project.input.origin = optional_address("--origin", origin).value_or(0);
     result.project.input.origin_given = app.count("--origin") > 0;
@@ -365,6 +394,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
                               "' is not a number of T-states from 1 to 4294967295");
         }
         result.project.emulation.tstates = *tstates;
+        result.project.emulation.tstates_given = true;
+    }
+    if (load || no_load) result.project.emulation.load_tapes = load;
+    if (!result.execution_map_output.empty() && !result.project.emulation.emulate &&
+        result.project.emulation.recording.empty()) {
+        throw usage_error("--write-execution-map needs --emulate or --rzx");
     }
     for (const std::string& span : read_only_spans) {
         result.project.emulation.read_only.push_back(address_span("--read-only", span));
@@ -386,6 +421,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     output.control_file = !result.control_output.empty();
     output.symbol_file = !result.symbols_output.empty();
     output.execution_map = !result.execution_map_output.empty();
+    output.snapshot = !result.snapshot_output.empty();
     // What the page names itself by: its input files.
     for (const input_source& input : result.project.inputs) {
         if (!output.page_title.empty()) output.page_title += ", ";
