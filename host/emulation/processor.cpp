@@ -83,8 +83,10 @@ void processor::load(const cpu_registers& r) {
     }
 }
 
-cpu_registers processor::registers() const {
-    const auto get = [&](Z80_REG_T reg) { return z80ex_get_reg(context_, reg); };
+cpu_registers processor::registers() const { return registers_of(context_); }
+
+cpu_registers registers_of(Z80EX_CONTEXT* cpu) {
+    const auto get = [&](Z80_REG_T reg) { return z80ex_get_reg(cpu, reg); };
     cpu_registers r;
     r.af = get(regAF);
     r.bc = get(regBC);

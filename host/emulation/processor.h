@@ -35,6 +35,9 @@ struct processor_wiring {
     bool frame_interrupts = true;      // the ULA's, on a Spectrum
 };
 
+// The registers of a libz80ex processor.
+cpu_registers registers_of(_z80_cpu_context* cpu);
+
 class processor {
 public:
     processor(machine& memory, const processor_wiring& wiring);

@@ -4,6 +4,7 @@
 // ready for the analysis.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -25,11 +26,20 @@ struct emulation_request {
     std::optional<cpu_registers> registers;        // a snapshot's
 };
 
+// The machine as the first run left it, for writing its state.
+struct run_end_state {
+    cpu_registers registers;
+    uint8_t paging = 0;                         // the 128K's port 0x7ffd
+    std::vector<uint8_t> memory;                // 64 KiB as the processor saw it
+    std::array<std::vector<uint8_t>, 8> banks;  // the 128K's RAM banks
+};
+
 struct emulation_findings {
     std::vector<uint16_t> executed;   // instruction starts, in address order
     std::vector<uint16_t> modified;   // image bytes a write changed
     std::vector<uint16_t> rewritten;  // instruction starts run from bytes the program wrote
     size_t runs = 0;
+    std::optional<run_end_state> first_run_end;
 };
 
 // Runs from the snapshot's PC first, when it lies in the image, then from

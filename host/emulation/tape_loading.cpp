@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -178,15 +179,17 @@ private:
 
     // The bytes written while a block plays belong to it.
     void follow_tape() {
-        if (!signal_.playing() || signal_.ended()) return;
-        const tape_block& block = tape_.blocks()[signal_.block()];
+        if (!signal_.playing() || signal_.block() == followed_) return;
+        followed_ = signal_.block();
+        if (signal_.ended()) return;
+        const tape_block& block = tape_.blocks()[followed_];
         if (carries_data(block)) writer_now_ = static_cast<uint16_t>(block.index + 1);
     }
 
+    // No block with bytes is left to give (the last one is in its pause).
     bool exhausted() const {
-        if (signal_.ended() || last_data_ == tape_.blocks().size()) return true;
-        const size_t at = signal_.block();
-        if (at != last_data_) return at > last_data_;
+        const size_t at = signal_.block();  // past the last block once the tape has ended
+        if (at != last_data_) return at > last_data_ || last_data_ == tape_.blocks().size();
         return fates_[at] == block_fate::delivered || fates_[at] == block_fate::passed_over ||
                signal_.phase() == block_phase::pause;
     }
@@ -392,6 +395,7 @@ private:
     bool tape_started_ = false;
     uint64_t last_activity_ = 0;
     uint16_t writer_now_ = 0;
+    size_t followed_ = SIZE_MAX;    // the block follow_tape saw last
     std::vector<uint16_t> writer_;  // per address: the block that wrote it, plus one; 0: none
     std::vector<uint8_t> seen_;
     std::vector<uint8_t> opcode_;

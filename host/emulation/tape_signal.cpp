@@ -7,7 +7,7 @@ tape_signal::tape_signal(tape_file& tape, bool on_128k)
     : tape_(tape), on_128k_(on_128k), played_through_(tape.blocks().size(), false) {
     tape_.select(0);
     ended_ = tape.blocks().empty();
-    if (ended_) block_ = 0;
+    phase_ = ended_ ? block_phase::other : tape_.phase();
 }
 
 bool tape_signal::level(uint64_t tstate) {
@@ -34,14 +34,13 @@ void tape_signal::stop(uint64_t tstate) {
     tape_tstates_ += tstate - started_;
 }
 
-block_phase tape_signal::phase() const { return ended_ ? block_phase::other : tape_.phase(); }
-
 void tape_signal::skip_block(uint64_t tstate) {
     stop(tstate);
     if (ended_) return;
     if (block_ + 1 >= tape_.blocks().size()) {
         ended_ = true;
         block_ = tape_.blocks().size();
+        phase_ = block_phase::other;
         return;
     }
     tape_.select_next();
@@ -51,6 +50,7 @@ void tape_signal::skip_block(uint64_t tstate) {
 void tape_signal::moved_to(size_t block) {
     block_ = block;
     fresh_ = true;
+    phase_ = tape_.phase();
 }
 
 // One of libspectrum's steps, taken at its time: the level changes, then
@@ -70,11 +70,14 @@ void tape_signal::step(uint64_t at) {
         if (edge.tape_end || block_ + 1 >= tape_.blocks().size()) {
             ended_ = true;
             block_ = tape_.blocks().size();
+            phase_ = block_phase::other;
             stop(at);
             return;
         }
         moved_to(tape_.position());
         fresh_ = false;
+    } else {
+        phase_ = tape_.phase();
     }
     if (edge.stop || (edge.stop_on_48k && !on_128k_)) {
         stop(at);

@@ -32,7 +32,7 @@ public:
     size_t block() const { return block_; }
     bool ended() const { return ended_; }
     // Where the current block stands (leader, data, pause).
-    block_phase phase() const;
+    block_phase phase() const { return phase_; }
 
     // After the block has been handed over whole (the ROM's loader
     // trapped): the tape moves on to the next block, stopped.
@@ -65,6 +65,7 @@ private:
     uint64_t started_ = 0;       // when the tape last began to play
     uint64_t tape_tstates_ = 0;  // played before that
     size_t block_ = 0;
+    block_phase phase_ = block_phase::leader;
     std::vector<bool> played_through_;
 };
 

@@ -134,14 +134,17 @@ void load_snapshot(std::string_view content, const input_request& request,
                           (message.empty() ? "" : ": " + message));
     }
     take_spectrum_library_message();
+    load_snap(snap.get(), request, program);
+}
 
-    const slot_banks paged = banks_in_view(snap.get(), request);
+void load_snap(libspectrum_snap* snap, const input_request& request, loaded_program& program) {
+    const slot_banks paged = banks_in_view(snap, request);
     const slot_banks slots = with_page(paged, request);
-    load_banks(snap.get(), slots, request, program.image);
+    load_banks(snap, slots, request, program.image);
 
-    const cpu_registers registers = registers_of(snap.get());
+    const cpu_registers registers = registers_of(snap);
     program.registers = registers;
-    const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap.get()));
+    const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap));
     program.machine = (capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)
                           ? machine_kind::spectrum128
                           : machine_kind::spectrum48;
@@ -149,11 +152,10 @@ void load_snapshot(std::string_view content, const input_request& request,
     if (program.machine == machine_kind::spectrum128 && slots[1] == 5u && slots[2] == 2u &&
         slots[3]) {
         spectrum_banks banks;
-        banks.port_7ffd = libspectrum_snap_out_128_memoryport(snap.get());
+        banks.port_7ffd = libspectrum_snap_out_128_memoryport(snap);
         banks.shown_at_c000 = static_cast<uint8_t>(*slots[3]);
         for (uint32_t bank = 0; bank < banks.ram.size(); ++bank) {
-            const libspectrum_byte* bytes =
-                libspectrum_snap_pages(snap.get(), static_cast<int>(bank));
+            const libspectrum_byte* bytes = libspectrum_snap_pages(snap, static_cast<int>(bank));
             if (bytes) banks.ram[bank].assign(bytes, bytes + BANK_SIZE);
         }
         program.banks = std::move(banks);

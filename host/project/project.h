@@ -60,6 +60,9 @@ public:
     std::string control_file_text() const;
     std::string symbol_file_text() const;
     std::string execution_map_text() const;
+    // The machine as loaded, or as the first emulated run left it, as a
+    // snapshot in the format the settings ask for.
+    std::string snapshot_text() const;
 
     // Edits, each recorded in the control file and followed by a new
     // analysis. An edit the image cannot take (an address outside it, a
@@ -90,7 +93,10 @@ private:
     void check_outputs() const;
     void start_module();
     void run_emulation();
+    void play_back_recording(emulation_findings& findings);
     void add_loader_code();
+    void take_recording_start();
+    std::optional<spectrum_roms> roms_outside_image(machine_kind kind) const;
     void trace();
     code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
     void tell_origins(const code_map& map) const;
@@ -107,6 +113,7 @@ private:
     std::optional<spectrum_roms> machine_roms_;
     std::string machine_rom_name_;
     std::vector<uint16_t> loader_code_;
+    std::string recording_content_;  // --rzx, as read
     address_range range_{};
     symbol_table file_symbols_;  // the symbol files' alone
     symbol_table symbols_;       // with the control file's labels and the inputs' own

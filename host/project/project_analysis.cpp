@@ -7,15 +7,33 @@
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
+#include "emulation/machine_kind.h"
 #include "emulation/run_time_notes.h"
+#include "emulation/rzx_playback.h"
 #include "errors.h"
+#include "image/numbers.h"
+#include "inputs/file_reading.h"
+#include "inputs/rzx_input.h"
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
 #include "module/module_location.h"
 #include "project/project.h"
 #include "quoted_text.h"
+#include "warnings.h"
 
 namespace dir80_host {
+
+namespace {
+
+// Adds the addresses of more to addresses; both in address order.
+void merge_addresses(std::vector<uint16_t>& addresses, const std::vector<uint16_t>& more) {
+    std::vector<uint16_t> merged;
+    std::set_union(addresses.begin(), addresses.end(), more.begin(), more.end(),
+                   std::back_inserter(merged));
+    addresses = std::move(merged);
+}
+
+}  // namespace
 
 const analysis_result& project::analyse() {
     start_module();
@@ -52,6 +70,11 @@ void project::start_module() {
 // otherwise.
 void project::run_emulation() {
     const emulation_settings& settings = settings_.emulation;
+    if (!settings.recording.empty()) {
+        emulation_findings findings;
+        play_back_recording(findings);
+        result_.emulated = std::move(findings);
+    }
     if (!settings.emulate) return;
     if (request_.entries.empty() && !program_.registers) {
         throw usage_error("--emulate needs an entry point to start from (--entry)");
@@ -79,7 +102,71 @@ void project::run_emulation() {
     runs.tstates = settings.tstates;
     runs.entries = request_.entries;
     runs.registers = program_.registers;
-    result_.emulated = emulate_program(program_.image, runs, messages_);
+    emulation_findings found = emulate_program(program_.image, runs, messages_);
+    if (result_.emulated) {
+        // The recording's run first, then the others.
+        emulation_findings& played = *result_.emulated;
+        merge_addresses(found.executed, played.executed);
+        merge_addresses(found.modified, played.modified);
+        merge_addresses(found.rewritten, played.rewritten);
+        found.runs += played.runs;
+    }
+    result_.emulated = std::move(found);
+}
+
+// The ROMs a machine of the kind runs where the image holds none: the
+// tape's, or OpenSE BASIC where it is installed.
+std::optional<spectrum_roms> project::roms_outside_image(machine_kind kind) const {
+    const memory_image& image = program_.image;
+    bool image_rom = true;
+    for (uint32_t a = 0; a < 0x4000 && image_rom; ++a) image_rom = image.loaded(a);
+    if (image_rom) {
+        spectrum_roms roms;
+        for (uint32_t a = 0; a < 0x4000; ++a) roms.rom.push_back(image.byte(a));
+        return roms;
+    }
+    if (machine_roms_) return machine_roms_;
+    return free_spectrum_roms(kind);
+}
+
+void project::play_back_recording(emulation_findings& findings) {
+    input_request request;
+    request.file = display_name(settings_.emulation.recording);
+    request.page = settings_.input.page;
+    input_recording recording(recording_content_, request);
+    const machine_kind kind = recording.start().machine;
+    playback_setup setup;
+    if (const std::optional<spectrum_roms> roms = roms_outside_image(kind)) {
+        setup.machine.rom = roms->rom;
+        setup.machine.other_rom = roms->other_rom;
+    }
+    if (settings_.emulation.tstates_given) setup.limit = settings_.emulation.tstates;
+    if (program_.banks && program_.machine == machine_kind::spectrum128) {
+        setup.listed_bank = program_.banks->shown_at_c000;
+    }
+    playback_result played = play_recording(program_.image, recording, setup);
+    messages_ << "dir80: " << request.file << ": played back " << played.frames
+              << (played.frames == 1 ? " frame" : " frames") << " from its snapshot ("
+              << name_of(kind) << "): " << played.instructions << " instructions, "
+              << played.tstates << " T-states; "
+              << (played.time_bound
+                      ? "stopped after " + std::to_string(setup.limit) + " T-states (--emulate-for)"
+                      : "the recording ends at " + hex16(played.end_pc))
+              << '\n';
+    if (played.out_of_step) {
+        warn(request.file + ": the run went out of step with the recording after frame " +
+             std::to_string(played.frames) +
+             ": its port reads did not match (the recording was made with another ROM or "
+             "machine?)");
+    }
+    if (setup.machine.rom.empty() && is_spectrum(kind)) {
+        messages_ << "dir80: no ROM at 0x0000-0x3fff (load one with --rom): the recording's "
+                     "interrupts run ei; ret at 0x0038\n";
+    }
+    findings.executed = std::move(played.executed);
+    findings.modified = std::move(played.modified);
+    findings.rewritten = std::move(played.rewritten);
+    findings.runs = 1;
 }
 
 // The instructions a tape's loaders ran count as emulated, with those of
@@ -87,11 +174,7 @@ void project::run_emulation() {
 void project::add_loader_code() {
     if (loader_code_.empty()) return;
     if (!result_.emulated) result_.emulated = emulation_findings{};
-    std::vector<uint16_t>& executed = result_.emulated->executed;
-    std::vector<uint16_t> merged;
-    std::set_union(executed.begin(), executed.end(), loader_code_.begin(), loader_code_.end(),
-                   std::back_inserter(merged));
-    executed = std::move(merged);
+    merge_addresses(result_.emulated->executed, loader_code_);
 }
 
 // The analysis of request, and of the control file's declared blocks where

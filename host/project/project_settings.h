@@ -14,6 +14,7 @@
 #include "emulation/program_emulation.h"
 #include "image/address_range.h"
 #include "inputs/input_registry.h"
+#include "inputs/snapshot_writer.h"
 #include "output/listing_writer.h"
 
 namespace dir80_host {
@@ -59,7 +60,7 @@ struct output_settings {
     bool control_file = false;
     bool symbol_file = false;
     bool execution_map = false;
-    bool snapshot = false;
+    std::optional<snapshot_format> snapshot;  // --write-snapshot's format; none: no snapshot
 };
 
 struct project_settings {

@@ -357,7 +357,9 @@ command_line parse_command_line(int argc, const char* const* argv) {
     for (const std::string& block : tape_blocks) {
         if (block.empty()) throw usage_error("--tape-block: no number given");
     }
-    if (input_arguments.empty()) throw usage_error("no input file given (see --help)");
+    if (input_arguments.empty() && result.project.emulation.recording.empty()) {
+        throw usage_error("no input file given (see --help)");
+    }
     for (const std::string& argument : input_arguments) {
         result.project.inputs.push_back(parse_input_argument(argument));
     }
@@ -421,12 +423,19 @@ command_line parse_command_line(int argc, const char* const* argv) {
     output.control_file = !result.control_output.empty();
     output.symbol_file = !result.symbols_output.empty();
     output.execution_map = !result.execution_map_output.empty();
-    output.snapshot = !result.snapshot_output.empty();
+    if (!result.snapshot_output.empty()) {
+        output.snapshot = snapshot_format_for(result.snapshot_output);
+        if (!output.snapshot) {
+            throw usage_error("--write-snapshot " + result.snapshot_output +
+                              ": the name must end in .z80 or .szx, the format written");
+        }
+    }
     // What the page names itself by: its input files.
     for (const input_source& input : result.project.inputs) {
         if (!output.page_title.empty()) output.page_title += ", ";
         output.page_title += input.file;
     }
+    if (output.page_title.empty()) output.page_title = result.project.emulation.recording;
     return {result, 0};
 }
 

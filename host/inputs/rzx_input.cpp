@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+#include "inputs/rzx_input.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+
+#include "errors.h"
+#include "inputs/snapshot_input.h"
+#include "inputs/zx_library.h"
+
+namespace dir80_host {
+
+namespace {
+
+constexpr size_t HEADER_SIZE = 10;  // "RZX!", the version, the flags
+constexpr size_t BLOCK_HEAD = 5;    // the id and the length
+constexpr uint8_t SNAPSHOT_BLOCK = 0x30;
+constexpr uint8_t INPUT_BLOCK = 0x80;
+constexpr uint32_t EXTERNAL = 1;    // the snapshot block names a file instead
+constexpr uint32_t COMPRESSED = 2;  // the block's data is zlib's
+constexpr size_t SNAPSHOT_FIELDS = 12;
+constexpr size_t INPUT_FIELDS = 13;
+constexpr size_t FRAME_HEAD = 4;  // fetches and port reads, before the bytes
+
+// Far beyond real recordings: a 128K .szx snapshot takes some 130 KiB, and
+// an hour of play some 200,000 frames of a few dozen bytes each.
+constexpr size_t SNAPSHOT_LIMIT = size_t{1} << 20;
+constexpr size_t RECORDED_LIMIT = size_t{64} << 20;
+constexpr uint64_t FRAME_LIMIT = uint64_t{1} << 22;
+
+uint32_t le32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) |
+           static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// How many bytes zlib's data unpacks to, counted no further than limit + 1;
+// data that does not unpack counts as what it gave before.
+size_t unpacked_size(const uint8_t* data, size_t length, size_t limit) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return 0;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(length);
+    std::array<Bytef, 16384> out;
+    size_t total = 0;
+    while (total <= limit) {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        total += out.size() - stream.avail_out;
+        if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0)) break;
+    }
+    inflateEnd(&stream);
+    return total;
+}
+
+bool readable_snapshot_kind(const uint8_t* extension) {
+    std::string kind;
+    for (size_t i = 0; i < 4 && extension[i] != 0; ++i) {
+        const char c = static_cast<char>(extension[i]);
+        kind += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return kind == "sna" || kind == "z80" || kind == "szx";
+}
+
+// The bounds that libspectrum does not keep. What is malformed in another
+// way is left for libspectrum to report.
+void check_bounds(std::string_view content, const std::string& file) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
+    const size_t size = content.size();
+    if (size < HEADER_SIZE || std::memcmp(bytes, "RZX!", 4) != 0) {
+        throw input_error(file + ": not an RZX input recording");
+    }
+    uint64_t frames = 0;
+    size_t recorded = 0;
+    for (size_t at = HEADER_SIZE; size - at >= BLOCK_HEAD;) {
+        const uint8_t id = bytes[at];
+        const uint32_t length = le32(bytes + at + 1);
+        if (length < BLOCK_HEAD || length > size - at) break;
+        const uint8_t* body = bytes + at + BLOCK_HEAD;
+        const size_t body_size = length - BLOCK_HEAD;
+        if (id == SNAPSHOT_BLOCK && body_size >= SNAPSHOT_FIELDS) {
+            const uint32_t flags = le32(body);
+            if ((flags & EXTERNAL) != 0) {
+                throw input_error(file + ": the recording's snapshot lies in another file");
+            }
+            if (!readable_snapshot_kind(body + 4)) {
+                throw input_error(file +
+                                  ": the recording starts from a snapshot other than .sna, .z80 "
+                                  "or .szx, which dir80 does not read");
+            }
+            const size_t held = (flags & COMPRESSED) != 0
+                                    ? unpacked_size(body + SNAPSHOT_FIELDS,
+                                                    body_size - SNAPSHOT_FIELDS, SNAPSHOT_LIMIT)
+                                    : body_size - SNAPSHOT_FIELDS;
+            if (le32(body + 8) > SNAPSHOT_LIMIT || held > SNAPSHOT_LIMIT) {
+                throw input_error(file + ": the recording's snapshot is larger than " +
+                                  std::to_string(SNAPSHOT_LIMIT) + " bytes");
+            }
+        }
+        if (id == INPUT_BLOCK && body_size >= INPUT_FIELDS) {
+            const uint32_t count = le32(body);
+            const size_t held = (le32(body + 9) & COMPRESSED) != 0
+                                    ? unpacked_size(body + INPUT_FIELDS, body_size - INPUT_FIELDS,
+                                                    RECORDED_LIMIT - recorded)
+                                    : body_size - INPUT_FIELDS;
+            recorded += held;
+            frames += count;
+            if (recorded > RECORDED_LIMIT || frames > FRAME_LIMIT ||
+                uint64_t{count} * FRAME_HEAD > held) {
+                throw input_error(file + ": the recording declares more frames than its data " +
+                                  "holds, or more than dir80 plays back (" +
+                                  std::to_string(FRAME_LIMIT) + ")");
+            }
+        }
+        at += length;
+    }
+}
+
+}  // namespace
+
+struct input_recording::library_recording {
+    libspectrum_rzx* rzx = nullptr;
+    ~library_recording() {
+        if (rzx) libspectrum_rzx_free(rzx);
+    }
+};
+
+input_recording::input_recording(std::string_view content, const input_request& request)
+    : file_(request.file), request_(request), recording_(std::make_unique<library_recording>()) {
+    start_spectrum_library();
+    check_bounds(content, file_);
+    recording_->rzx = libspectrum_rzx_alloc();
+    if (libspectrum_rzx_read(recording_->rzx, spectrum_bytes(content), content.size()) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        const std::string message = take_spectrum_library_message();
+        throw input_error(file_ + ": not a readable input recording" +
+                          (message.empty() ? "" : ": " + message));
+    }
+    libspectrum_snap* snap = nullptr;
+    if (libspectrum_rzx_start_playback(recording_->rzx, 0, &snap) != LIBSPECTRUM_ERROR_NONE ||
+        snap == nullptr) {
+        const std::string message = take_spectrum_library_message();
+        throw input_error(file_ + ": the recording holds no snapshot to start from" +
+                          (message.empty() ? "" : " (" + message + ")"));
+    }
+    take_spectrum_library_message();
+    load_snap(snap, request_, start_);
+}
+
+input_recording::~input_recording() = default;
+
+frame_step input_recording::next_frame(std::optional<loaded_program>& restart) {
+    restart.reset();
+    if (!started_) {
+        started_ = true;
+        return libspectrum_rzx_instructions(recording_->rzx) > 0 ? frame_step::ready
+                                                                 : frame_step::finished;
+    }
+    int finished = 0;
+    libspectrum_snap* snap = nullptr;
+    const libspectrum_error error =
+        libspectrum_rzx_playback_frame(recording_->rzx, &finished, &snap);
+    take_spectrum_library_message();
+    if (error != LIBSPECTRUM_ERROR_NONE) return frame_step::out_of_step;
+    if (finished) return frame_step::finished;
+    ++frame_;
+    if (snap) {
+        restart.emplace();
+        load_snap(snap, request_, *restart);
+    }
+    return frame_step::ready;
+}
+
+size_t input_recording::fetches() const { return libspectrum_rzx_instructions(recording_->rzx); }
+
+std::optional<uint8_t> input_recording::next_input() {
+    libspectrum_byte byte = 0;
+    const libspectrum_error error = libspectrum_rzx_playback(recording_->rzx, &byte);
+    take_spectrum_library_message();
+    if (error != LIBSPECTRUM_ERROR_NONE) return std::nullopt;
+    return byte;
+}
+
+}  // namespace dir80_host
