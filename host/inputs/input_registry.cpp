@@ -40,7 +40,9 @@ constexpr read_limit BINARY_LIMIT = {memory_image::SIZE,
 
 void load_hex_records(std::string_view content, const input_request& request,
                       loaded_program& program) {
-    load_intel_hex(content, request.file, program.image);
+    if (const auto start = load_intel_hex(content, request.file, program.image)) {
+        program.entries.push_back({*start, "hex_start"});
+    }
 }
 
 void load_raw_bytes(std::string_view content, const input_request& request,
