@@ -12,6 +12,11 @@ constexpr uint16_t TPA_START = 0x0100;
 constexpr uint16_t TPA_LAST = 0xfeff;
 constexpr uint16_t BDOS_ENTRY = 0x0005;
 
+void name_bdos(loaded_program& program) {
+    program.labels.push_back({BDOS_ENTRY, "bdos"});
+    program.system = program_system::cpm;
+}
+
 // A program assembled or compiled as Intel HEX records (sdcc's .ihx), loaded
 // where its records say, inside the area a CP/M program runs in.
 void load_cpm_records(std::string_view content, const input_request& request,
@@ -32,8 +37,7 @@ void load_cpm_program(std::string_view content, const input_request& request,
                       loaded_program& program) {
     if (looks_like_intel_hex(content)) {
         load_cpm_records(content, request, program);
-        program.labels.push_back({BDOS_ENTRY, "bdos"});
-        program.system = program_system::cpm;
+        name_bdos(program);
         return;
     }
     if (content.empty()) throw input_error(request.file + ": the file is empty");
@@ -45,8 +49,7 @@ void load_cpm_program(std::string_view content, const input_request& request,
     program.image.load(TPA_START, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
                        request.file, request.file);
     program.entries.push_back({TPA_START, ""});
-    program.labels.push_back({BDOS_ENTRY, "bdos"});
-    program.system = program_system::cpm;
+    name_bdos(program);
 }
 
 }  // namespace dir80_host

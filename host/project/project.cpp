@@ -110,6 +110,8 @@ void project::read_symbols() {
     for (const std::string& file : settings_.symbol_files) {
         reader.read(read_file(file), display_name(file));
     }
+    reader.finish();
+    symbol_functions_ = reader.functions();
 }
 
 // The symbol files' names, then the control file's labels, then the names
@@ -148,6 +150,7 @@ void project::build_request() {
         }
         request.entries.push_back(static_cast<uint16_t>(entry));
     }
+    if (analysis.entry_symbols) add_function_entries(request);
     if (!analysis.linear) {
         for (const named_entry& entry : program_.entries) {
             if (image.loaded(entry.address)) {
@@ -171,6 +174,27 @@ void project::build_request() {
                        request);
     }
     request_ = std::move(request);
+}
+
+// --entry-symbols: the routines the symbol files name, where they are loaded.
+void project::add_function_entries(analysis_request& request) const {
+    size_t outside = 0;
+    for (const uint16_t address : symbol_functions_) {
+        if (program_.image.loaded(address)) {
+            request.entries.push_back(address);
+        } else {
+            ++outside;
+        }
+    }
+    if (symbol_functions_.empty()) {
+        messages_ << "dir80: note: --entry-symbols: no symbol file names a function that dir80 "
+                     "can place (sdcc's .noi, .map and .sym name them)\n";
+    } else if (outside > 0) {
+        messages_ << "dir80: note: --entry-symbols: " << outside
+                  << (outside == 1 ? " function lies" : " functions lie")
+                  << " outside the image and " << (outside == 1 ? "is" : "are")
+                  << " not traced\n";
+    }
 }
 
 // Outputs that need an analysis the request cannot give are refused before

@@ -77,6 +77,7 @@ private:
     void gather_symbols();
     void plan_decisions();
     void build_request();
+    void add_function_entries(analysis_request& request) const;
     void check_outputs() const;
     void start_module();
     void run_emulation();
@@ -92,6 +93,7 @@ private:
     loaded_program program_;
     address_range range_{};
     symbol_table file_symbols_;  // the symbol files' alone
+    std::vector<uint16_t> symbol_functions_;  // the routines they name
     symbol_table symbols_;       // with the control file's labels and the inputs' own
     assembler_symbols for_source_;
     bool have_decisions_ = false;  // a control file was read, or an edit made

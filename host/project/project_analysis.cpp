@@ -123,7 +123,7 @@ void project::trace() {
         note_run_time_changes(map, result_.emulated->modified);
     }
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
-    if (program_.system == program_system::cpm) note_bdos_calls(map, image);
+    if (program_.system == program_system::cpm) note_bdos_calls(map, image, settings_.cpm_version);
     result_.labels = make_labels(map, image, offered, request_.data_labels);
     result_.map = std::move(map);
 }

@@ -195,6 +195,11 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "or binary")
         ->check(CLI::IsMember(format_words()))
         ->type_name("FORMAT");
+    std::string cpm;
+    app.add_option("--cpm", cpm,
+                   "CP/M version a CP/M program runs on: 2 (2.2, the default) or 3 (3.1), for "
+                   "the BDOS functions' names and the emulated BDOS")
+        ->type_name("VERSION");
     app.add_option("--rom", result.project.input.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
         ->type_name("FILE");
     app.add_option("--page", page, "RAM bank (0-7) to show at 0xc000 of a 128K snapshot")
@@ -208,6 +213,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
         ->type_name("ADDR");
     app.add_option("-s,--symbols", result.project.symbol_files, "Label file to name addresses by")
         ->type_name("FILE");
+    app.add_flag("--entry-symbols", result.project.analysis.entry_symbols,
+                 "Trace from the functions the symbol files name (sdcc's .noi, .map, .sym)");
     app.add_option("--symbol-reach", reach,
                    "Name addresses up to N bytes above a symbol (default 0)")
         ->type_name("N");
@@ -333,6 +340,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
         result.project.inputs.push_back(parse_input_argument(argument));
     }
     result.project.input.format = format_of_word(format).value_or(input_format::automatic);
+    if (!cpm.empty()) {
+        if (cpm != "2" && cpm != "3") {
+            throw usage_error("--cpm: " + quoted_user_text(cpm) + " is not a CP/M version (2 or 3)");
+        }
+        result.project.cpm_version = cpm == "3" ? 3 : 2;
+    }
     result.project.input.page = optional_count("--page", page, 7);
     for (const std::string& block : tape_blocks) {
         result.project.input.tape_blocks.push_back(*optional_count("--tape-block", block, 0xffff));
