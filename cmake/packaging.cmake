@@ -4,7 +4,9 @@
 include(CMakePackageConfigHelpers)
 
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES samples/sample.asm samples/sample.hex samples/sample.sym
+# The manual beside README, whose links lead into docs/.
+install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES samples/sample.asm samples/sample.hex samples/sample.sym samples/host.c
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Windows build installs the DLL, its import library and the headers.

@@ -26,7 +26,7 @@ try:
     from selenium.webdriver.common.keys import Keys
 except ImportError as error:
     sys.exit(f"FAIL: selenium is missing ({error}); install python3-selenium "
-             "(scripts/install-deps does) and run this with /usr/bin/python3")
+             "(scripts/install-deps browser does) and run this with /usr/bin/python3")
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -56,7 +56,7 @@ def start_browser(profile, script=True):
         lines = [line.strip() for line in str(error).splitlines() if line.strip()][:2]
         reason = " ".join(lines) if lines else repr(error)
         sys.exit(f"FAIL: cannot start Chromium headless ({CHROMIUM} through {CHROMEDRIVER}): "
-                 f"{reason}. Install chromium and chromium-driver (scripts/install-deps).")
+                 f"{reason}. Install chromium and chromium-driver (scripts/install-deps browser).")
 
 
 def make_page(dir80, arguments, page, folder=None):

@@ -9,7 +9,7 @@ set -euo pipefail
 dir80=$1
 shift
 if ! command -v tzxlist >/dev/null; then
-  echo "tzxlist is missing: scripts/install-deps installs fuse-emulator-utils"
+  echo "tzxlist is missing: scripts/install-deps test installs fuse-emulator-utils"
   exit 1
 fi
 

@@ -28,7 +28,9 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
 for file in "$libdir/libdir80.so.$version" "$libdir/libdir80.so.${version%%.*}" \
   "$libdir/libdir80.so" include/dir80.h include/dir80_version.h bin/dir80 \
   share/man/man1/dir80.1 share/doc/dir80/README.md share/doc/dir80/LICENSE \
-  share/doc/dir80/examples/sample.hex "$libdir/cmake/dir80/dir80-config.cmake" \
+  share/doc/dir80/docs/inputs.md share/doc/dir80/docs/html-page.png \
+  share/doc/dir80/examples/sample.hex share/doc/dir80/examples/host.c \
+  "$libdir/cmake/dir80/dir80-config.cmake" \
   "$libdir/cmake/dir80/dir80-config-version.cmake" "$libdir/pkgconfig/dir80.pc"; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
