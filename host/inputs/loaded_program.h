@@ -14,7 +14,7 @@
 
 namespace dir80_host {
 
-enum class machine_kind : uint8_t { plain, spectrum48, spectrum128 };
+enum class machine_kind : uint8_t { plain, spectrum48, spectrum128, msx };
 
 // The system software a program calls, where its format says so.
 enum class program_system : uint8_t { none, cpm, msx };

@@ -13,6 +13,7 @@
 #include "inputs/file_reading.h"
 #include "module/module_loader.h"
 #include "module/option_words.h"
+#include "platforms/platform_names.h"
 #include "symbols/program_labels.h"
 #include "symbols/skipped_names.h"
 #include "symbols/symbol_file.h"
@@ -32,6 +33,18 @@ std::vector<declared_block> known_blocks(const loaded_program& program) {
         blocks.push_back({known.first, known.length, kind});
     }
     return blocks;
+}
+
+// The BIOS's routines that take in-line data after the restart or call
+// that reaches them: SYNCHR, the character to check, and CALLF, a slot and
+// an address. A user's rule for the same routine comes later and wins.
+std::vector<inline_rule> platform_inline_rules(program_system system) {
+    if (system != program_system::msx) return {};
+    inline_rule synchr{0x0008, inline_kind::count};
+    synchr.count = 1;
+    inline_rule callf{0x0030, inline_kind::count};
+    callf.count = 3;
+    return {synchr, callf};
 }
 
 // The executed addresses of the maps that lie in the image; a count of the
@@ -79,6 +92,9 @@ std::string project::tape_blocks_text() const {
 
 void project::load() {
     program_ = load_inputs(settings_.inputs, settings_.input);
+    platform_ = program_.system;
+    if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
+    platform_names_ = platform_names(platform_, program_.image);
     read_symbols();
     range_ = resolve_range(settings_.output.range, program_.image);
     if (!settings_.control_file.empty()) {
@@ -165,7 +181,10 @@ void project::build_request() {
         }
     }
     request.blocks = known_blocks(program_);
-    request.inline_rules = analysis.inline_rules;
+    request.inline_rules = platform_inline_rules(platform_);
+    default_rules_ = request.inline_rules.size();
+    request.inline_rules.insert(request.inline_rules.end(), analysis.inline_rules.begin(),
+                                analysis.inline_rules.end());
     request.executed = executed_addresses(analysis.execution_maps, image, messages_);
     request.guess = analysis.guess;
     request.data_labels = analysis.data_labels;
@@ -202,7 +221,7 @@ void project::add_function_entries(analysis_request& request) const {
 void project::check_outputs() const {
     const output_settings& output = settings_.output;
     const bool analysed = has_roots(request_) || have_decisions_;
-    if (!request_.inline_rules.empty() && !analysed) {
+    if (request_.inline_rules.size() > default_rules_ && !analysed) {
         messages_ << "dir80: note: in-line rules apply to traced code only; without --entry or "
                      "--execution-map they change nothing\n";
     }

@@ -78,6 +78,8 @@ private:
     void plan_decisions();
     void build_request();
     void add_function_entries(analysis_request& request) const;
+    void adopt_platform_names(const code_map* map);
+    analysis_request request_to_write() const;
     void check_outputs() const;
     void start_module();
     void run_emulation();
@@ -100,6 +102,9 @@ private:
     control_file decisions_;
     std::optional<control_plan> plan_;
     analysis_request request_;
+    program_system platform_ = program_system::none;  // the inputs', or the machine's
+    std::vector<named_address> platform_names_;
+    size_t default_rules_ = 0;  // the platform's in-line rules, first in request_
     std::unique_ptr<loaded_module> module_;
     analysis_result result_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Analysing: the module started over the image, the emulated runs, then the
 // trace (or the sweep of a listing laid out without roots) and the labels.
+#include <algorithm>
 #include <array>
 
 #include "analysis/bdos_calls.h"
@@ -12,6 +13,7 @@
 #include "module/module_location.h"
 #include "project/project.h"
 #include "quoted_text.h"
+#include "symbols/program_labels.h"
 
 namespace dir80_host {
 
@@ -23,7 +25,12 @@ const analysis_result& project::analyse() {
     if (result_.emulated) request_.emulated = result_.emulated->executed;
     const bool laid_out = has_roots(request_) || have_decisions_ ||
                           settings_.output.form != output_form::listing;
-    if (laid_out) trace();
+    if (laid_out) {
+        trace();
+    } else {
+        adopt_platform_names(nullptr);
+        serve_callbacks(program_.image, offered_symbols(), settings_.symbol_reach);
+    }
     return result_;
 }
 
@@ -63,6 +70,19 @@ void project::run_emulation() {
         runs.setup.banks = program_.banks->ram;
     }
     runs.setup.read_only = settings.read_only;
+    runs.cpm_version = settings_.cpm_version;
+    runs.console_input = settings.console_input;
+    std::replace(runs.console_input.begin(), runs.console_input.end(), '\n', '\r');
+    runs.show_console = settings.show_console;
+    // The plain machine stands in for an MSX cartridge's BIOS with a ret
+    // at each address: those routines that take in-line data return past it.
+    if (runs.setup.kind == machine_kind::plain && runs.setup.msx_program) {
+        for (const inline_rule& rule : request_.inline_rules) {
+            if (!program_.image.loaded(rule.target) && rule.target >= 2 && rule.target < 0x4000) {
+                runs.stub_rules.push_back(rule);
+            }
+        }
+    }
     runs.tstates = settings.tstates;
     runs.entries = request_.entries;
     runs.registers = program_.registers;
@@ -103,6 +123,28 @@ void project::tell_origins(const code_map& map) const {
     messages_ << '\n';
 }
 
+// The platform's names for addresses of the image and for those its code
+// refers to, after every other name; without a map, all of them (a linear
+// listing names only operands).
+void project::adopt_platform_names(const code_map* map) {
+    if (platform_names_.empty()) return;
+    std::vector<bool> wanted(memory_image::SIZE, map == nullptr);
+    if (map) {
+        for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            wanted[address] = program_.image.loaded(address);
+        }
+        for (const code_reference& reference : map->code_references) wanted[reference.target] = true;
+        for (const cross_reference& reference : map->cross_references) wanted[reference.target] = true;
+        for (const uint16_t address : map->data_references) wanted[address] = true;
+    }
+    std::vector<named_address> used;
+    for (const named_address& name : platform_names_) {
+        if (wanted[name.address]) used.push_back(name);
+    }
+    add_named_addresses(used, symbols_);
+    if (settings_.output.form == output_form::source) for_source_ = select_assembler_symbols(symbols_);
+}
+
 // The code is mapped first, so that its targets are labelled before the
 // first line is written.
 void project::trace() {
@@ -113,6 +155,7 @@ void project::trace() {
     code_map map = result_.traced
                        ? traced_map(request_, &result_.declared)
                        : sweep_code(api, image, range_, request_.data_labels);
+    adopt_platform_names(&map);
     if (result_.traced) note_references_outside(map, image, offered);
     if (result_.emulated) {
         analysis_request without_emulation = request_;

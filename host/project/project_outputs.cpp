@@ -77,10 +77,19 @@ std::string project::main_text() const {
     return out;
 }
 
+// The platform's own in-line rules are the analysis's, not decisions of the
+// user's: a control file leaves them out, as reading it puts them back.
+analysis_request project::request_to_write() const {
+    analysis_request request = request_;
+    request.inline_rules.erase(request.inline_rules.begin(),
+                               request.inline_rules.begin() + static_cast<std::ptrdiff_t>(default_rules_));
+    return request;
+}
+
 std::string project::control_file_text() const {
     if (!result_.map) return {};
-    return write_control_file({request_, result_.declared, *result_.map, program_.image, symbols_,
-                               result_.labels, plan_ ? &*plan_ : nullptr});
+    return write_control_file({request_to_write(), result_.declared, *result_.map, program_.image,
+                               symbols_, result_.labels, plan_ ? &*plan_ : nullptr});
 }
 
 std::string project::symbol_file_text() const {

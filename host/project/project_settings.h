@@ -39,6 +39,8 @@ struct emulation_settings {
     std::optional<machine_kind> machine;  // none: the input's own
     uint64_t tstates = DEFAULT_EMULATION_TSTATES;
     std::vector<address_range> read_only;
+    std::string console_input;  // a CP/M program's console input
+    bool show_console = false;  // a CP/M program's console output to the messages
 };
 
 // The one text a run writes first: a listing, assembler source or a page.

@@ -287,7 +287,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
                                       "Run each entry in a Z80 emulator; trace what runs")
                              ->excludes(linear_flag);
     app.add_option("--machine", machine,
-                   "Machine: plain, spectrum48 or spectrum128")
+                   "Machine: plain, spectrum48, spectrum128 or msx (an MSX1 with C-BIOS, or the "
+                   "BIOS --rom gives)")
         ->type_name("NAME")
         ->needs(emulate_flag);
     app.add_option("--emulate-for", emulate_for,
@@ -297,6 +298,14 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_option("--read-only", read_only_spans,
                    "Emulated writes to FIRST-LAST go nowhere, as to ROM")
         ->type_name("RANGE")
+        ->needs(emulate_flag);
+    app.add_option("--console-input", result.project.emulation.console_input,
+                   "What an emulated CP/M program reads from the console (a line feed is a "
+                   "carriage return; after the text, CTRL-Z)")
+        ->type_name("TEXT")
+        ->needs(emulate_flag);
+    app.add_flag("--show-console", result.project.emulation.show_console,
+                 "Write what an emulated CP/M program writes to the console to stderr")
         ->needs(emulate_flag);
     app.add_option("--write-execution-map", result.execution_map_output,
                    "Write the emulated instruction starts to FILE")
@@ -367,8 +376,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
     if (!machine.empty()) {
         result.project.emulation.machine = machine_named(machine);
         if (!result.project.emulation.machine) {
-            throw usage_error("--machine: '" + machine +
-                              "' is not a machine (plain, spectrum48 or spectrum128)");
+            throw usage_error("--machine: " + quoted_user_text(machine) +
+                              " is not a machine (plain, spectrum48, spectrum128 or msx)");
         }
     }
     if (!emulate_for.empty()) {
