@@ -14,6 +14,8 @@ constexpr uint8_t SEEN_EXECUTED = 1;
 constexpr uint8_t SEEN_REWRITTEN = 2;
 constexpr uint8_t SEEN_MODIFIED = 4;
 constexpr uint16_t SYSTEM_RESTART = 0x0000;  // CP/M's warm boot, the MSX BIOS's reset
+constexpr uint8_t MSX_SLOT_PORT = 0xa8;
+constexpr uint16_t MSX_STACK = 0xf380;       // where the work area starts
 constexpr uint8_t EI = 0xfb;
 constexpr uint8_t NOP = 0x00;
 constexpr Z80EX_BYTE IDLE_BUS = 0xff;
@@ -195,6 +197,15 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     bus b{&m, false};
     cpu z80(b, frame != 0);
     z80.load(start);
+    // On the MSX a run from the reset leaves the slots to the BIOS; one from
+    // a program's entry finds them as the program expects them, the stack
+    // below the work area, and ends where the program returns to the reset.
+    const bool program_entry = setup_.kind == machine_kind::msx && start.pc != SYSTEM_RESTART;
+    if (program_entry) {
+        m.write_port(MSX_SLOT_PORT, setup_.msx_entry_slots);
+        if (start.sp == 0) z80ex_set_reg(z80.get(), regSP, MSX_STACK);
+    }
+    const bool exits_at_restart = setup_.cpm_program || setup_.msx_program || program_entry;
 
     run_report report;
     report.start = start.pc;
@@ -242,7 +253,7 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
             } else {
                 ++report.instructions;
             }
-            if ((setup_.cpm_program || setup_.msx_program) && pc == SYSTEM_RESTART) {
+            if (exits_at_restart && pc == SYSTEM_RESTART) {
                 report.end = run_end::program_exit;
                 break;
             }

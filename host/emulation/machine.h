@@ -53,6 +53,9 @@ struct machine_setup {
     std::vector<uint8_t> msx_bios;
     std::vector<uint8_t> msx_slot0_page2;
     std::optional<address_range> cartridge;
+    // The primary slot register for a run that starts at a program's entry
+    // rather than at the reset, which leaves the slots to the BIOS.
+    uint8_t msx_entry_slots = 0xf0;
     // Addresses, as the processor sees them, whose writes go nowhere: a ROM
     // dump that probes for RAM by writing must not overwrite itself.
     std::vector<address_range> read_only;

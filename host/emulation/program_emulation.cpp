@@ -28,8 +28,9 @@ std::string how_it_ended(const run_report& report, const emulation_request& requ
             return "ran astray into " + std::to_string(NOP_SLIDE) + " nops in a row at " +
                    hex16(report.end_address) + " (not listed as code)";
         case run_end::program_exit:
-            return request.setup.cpm_program ? "the program returned to CP/M"
-                                             : "the program returned to the BIOS";
+            if (request.setup.cpm_program) return "the program returned to CP/M";
+            return report.start == 0 ? "the program went back to the reset"
+                                     : "the program returned to the BIOS";
 
     }
     return {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/address_range.h"
 #include "image/memory_image.h"
 
 namespace dir80_host {
@@ -69,6 +70,10 @@ struct loaded_program {
     machine_kind machine = machine_kind::plain;
     program_system system = program_system::none;
     std::optional<spectrum_banks> banks;  // a 128K snapshot's
+    // An MSX cartridge's ROM, and the entry its machine's BIOS calls by
+    // itself once it has started (INIT).
+    std::optional<address_range> cartridge;
+    std::optional<uint16_t> started_by_bios;
 };
 
 }  // namespace dir80_host

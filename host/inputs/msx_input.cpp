@@ -119,6 +119,8 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
     program.image.load(origin, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
                        file, file);
     program.system = program_system::msx;
+    program.cartridge = address_range{origin, end - 1};
+    if (const uint16_t init = word_at(content, 2); init != 0) program.started_by_bios = init;
     for (size_t i = 0; i < fields; ++i) {
         const header_field& field = FIELDS[i];
         const uint16_t address = word_at(content, field.offset);

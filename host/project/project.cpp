@@ -91,7 +91,10 @@ std::string project::tape_blocks_text() const {
 }
 
 void project::load() {
-    program_ = load_inputs(settings_.inputs, settings_.input);
+    // The MSX machine takes --rom for its BIOS; the listing does not show it.
+    input_options input = settings_.input;
+    if (settings_.emulation.machine == machine_kind::msx) input.rom_file.clear();
+    program_ = load_inputs(settings_.inputs, input);
     platform_ = program_.system;
     if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
     platform_names_ = platform_names(platform_, program_.image);

@@ -6,11 +6,13 @@
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
+#include "emulation/dead_halts.h"
 #include "emulation/run_time_notes.h"
 #include "errors.h"
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
 #include "module/module_location.h"
+#include "project/msx_setup.h"
 #include "project/project.h"
 #include "quoted_text.h"
 #include "symbols/program_labels.h"
@@ -63,7 +65,11 @@ void project::run_emulation() {
     emulation_request runs;
     runs.setup.kind = settings.machine.value_or(program_.machine);
     runs.setup.cpm_program = program_.system == program_system::cpm;
-    runs.setup.msx_program = program_.system == program_system::msx;
+    runs.setup.msx_program =
+        runs.setup.kind == machine_kind::plain && program_.system == program_system::msx;
+    if (runs.setup.kind == machine_kind::msx) {
+        prepare_msx_machine(program_, settings_.input.rom_file, runs.setup);
+    }
     if (program_.banks && runs.setup.kind == machine_kind::spectrum128) {
         runs.setup.paging = program_.banks->port_7ffd;
         runs.setup.shown_bank = program_.banks->shown_at_c000;
@@ -84,7 +90,9 @@ void project::run_emulation() {
         }
     }
     runs.tstates = settings.tstates;
-    runs.entries = request_.entries;
+    runs.entries = runs.setup.kind == machine_kind::msx
+                       ? msx_run_starts(program_, request_.entries)
+                       : request_.entries;
     runs.registers = program_.registers;
     result_.emulated = emulate_program(program_.image, runs, messages_);
 }
@@ -93,16 +101,26 @@ void project::run_emulation() {
 // they say otherwise: blocks that agree with what the analysis finds alone
 // change nothing, so that a control file written from an analysis gives it
 // back as it was.
-code_map project::traced_map(analysis_request request, std::vector<declared_block>* used) const {
+code_map project::traced_map(analysis_request request, std::vector<declared_block>* used,
+                              const code_map* without_emulation) const {
     const module_api& api = module_->api();
     const memory_image& image = program_.image;
+    // What the emulated runs say of the halts they stopped at.
+    const auto trace = [&](const analysis_request& asked) {
+        code_map map = trace_code(api, image, asked);
+        if (result_.emulated && !asked.emulated.empty()) {
+            end_paths_at_final_halts(map, image, result_.emulated->final_halts,
+                                     result_.emulated->executed, without_emulation);
+        }
+        return map;
+    };
     if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
-        return trace_code(api, image, request);
+        return trace(request);
     }
     analysis_request recorded = request;
     recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
     if (has_roots(recorded)) {
-        code_map map = trace_code(api, image, recorded);
+        code_map map = trace(recorded);
         if (agrees_with(plan_->blocks, map)) {
             if (used) *used = plan_->recorded_blocks;
             return map;
@@ -110,7 +128,7 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     }
     request.blocks = with_declared_blocks(request.blocks, plan_->blocks);
     if (used) *used = plan_->blocks;
-    return trace_code(api, image, request);
+    return trace(request);
 }
 
 void project::tell_origins(const code_map& map) const {
@@ -152,17 +170,21 @@ void project::trace() {
     const memory_image& image = program_.image;
     const symbol_table& offered = offered_symbols();
     result_.traced = has_roots(request_) || have_decisions_;
+    // The analysis the runs add to, which keeps what it finds itself.
+    std::optional<code_map> without_emulation;
+    if (result_.emulated) {
+        analysis_request without = request_;
+        without.emulated.clear();
+        if (has_roots(without) || have_decisions_) without_emulation = traced_map(without, nullptr);
+    }
+    const code_map* without = without_emulation ? &*without_emulation : nullptr;
     code_map map = result_.traced
-                       ? traced_map(request_, &result_.declared)
+                       ? traced_map(request_, &result_.declared, without)
                        : sweep_code(api, image, range_, request_.data_labels);
     adopt_platform_names(&map);
     if (result_.traced) note_references_outside(map, image, offered);
     if (result_.emulated) {
-        analysis_request without_emulation = request_;
-        without_emulation.emulated.clear();
-        if (has_roots(without_emulation) || have_decisions_) {
-            credit_static_origins(map, traced_map(without_emulation, nullptr));
-        }
+        if (without) credit_static_origins(map, *without);
         note_run_time_changes(map, result_.emulated->modified);
     }
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
