@@ -202,6 +202,7 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     // below the work area, and ends where the program returns to the reset.
     const bool program_entry = setup_.kind == machine_kind::msx && start.pc != SYSTEM_RESTART;
     if (program_entry) {
+        m.return_from_msx_hooks(image_);
         m.write_port(MSX_SLOT_PORT, setup_.msx_entry_slots);
         if (start.sp == 0) z80ex_set_reg(z80.get(), regSP, MSX_STACK);
     }

@@ -178,6 +178,7 @@ void machine::build_msx(const memory_image& image, const machine_setup& setup) {
     }
 
     const uint16_t ram = memory_.add_store("RAM", memory_image::SIZE, true);
+    msx_ram_ = ram;
     std::vector<bool> in_rom(memory_image::SIZE, false);
     for (uint32_t address = 0; address < 2 * PAGE_SIZE && image_bios; ++address) in_rom[address] = true;
     if (setup.cartridge) {
@@ -208,6 +209,14 @@ void machine::build_msx(const memory_image& image, const machine_setup& setup) {
     expanded_[MSX_RAM_SLOT] = true;
     for (uint32_t page = 0; page < 4; ++page) place(MSX_RAM_SLOT, 0, page, ram, page);
     map_msx();
+}
+
+void machine::return_from_msx_hooks(const memory_image& image) {
+    constexpr uint32_t FIRST_HOOK = 0xfd9a, LAST_HOOK_BYTE = 0xffc9;
+    if (kind_ != machine_kind::msx) return;
+    for (uint32_t address = FIRST_HOOK; address <= LAST_HOOK_BYTE; ++address) {
+        if (!image.loaded(address)) memory_.bytes_of(msx_ram_)[address] = RET;
+    }
 }
 
 // Each 16 KiB page shows what its primary slot, and in an expanded slot its

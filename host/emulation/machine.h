@@ -125,6 +125,10 @@ public:
     // MSX's video processor): a new frame, and whether the line is raised.
     void start_frame() { msx_.start_frame(); }
     bool interrupt_line() const { return msx_.interrupt_line(); }
+    // The MSX's hooks, 0xfd9a-0xffc9, as the BIOS leaves them when it has
+    // started: a ret each, where the image holds nothing there.
+    void return_from_msx_hooks(const memory_image& image);
+
     // Whether the device will ever raise the line, as it is set now.
     bool interrupts_enabled() const { return msx_.interrupts_enabled(); }
 
@@ -162,6 +166,7 @@ private:
     std::array<std::array<std::array<int32_t, 4>, 4>, 4> slot_pages_{};
     bool expanded_slot_at_top_ = false;
     uint8_t top_slot_ = 0;  // the primary slot shown at page 3
+    uint16_t msx_ram_ = 0;
 };
 
 }  // namespace dir80_host

@@ -13,6 +13,7 @@
 #include "inputs/file_reading.h"
 #include "module/module_loader.h"
 #include "module/option_words.h"
+#include "platforms/msx_subrom_names.h"
 #include "platforms/platform_names.h"
 #include "symbols/program_labels.h"
 #include "symbols/skipped_names.h"
@@ -170,6 +171,15 @@ void project::build_request() {
         request.entries.push_back(static_cast<uint16_t>(entry));
     }
     if (analysis.entry_symbols) add_function_entries(request);
+    if (!analysis.linear && platform_ == program_system::msx && holds_msx_subrom(image)) {
+        // The SUB-ROM's header names no routine: its documented entries are
+        // where its callers come in, where it holds more than blank memory.
+        for (const platform_name& entry : msx_subrom_names()) {
+            if (image.loaded(entry.address) && image.byte(entry.address) != 0) {
+                request.entries.push_back(entry.address);
+            }
+        }
+    }
     if (!analysis.linear) {
         for (const named_entry& entry : program_.entries) {
             if (image.loaded(entry.address)) {
