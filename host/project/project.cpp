@@ -170,7 +170,6 @@ void project::build_request() {
         }
         request.entries.push_back(static_cast<uint16_t>(entry));
     }
-    if (analysis.entry_symbols) add_function_entries(request);
     if (!analysis.linear && platform_ == program_system::msx && holds_msx_subrom(image)) {
         // The SUB-ROM's header names no routine: its documented entries are
         // where its callers come in, where it holds more than blank memory.
@@ -193,6 +192,8 @@ void project::build_request() {
             }
         }
     }
+    // After the inputs' own, as a control file's entries come after them.
+    if (analysis.entry_symbols) add_function_entries(request);
     request.blocks = known_blocks(program_);
     request.inline_rules = platform_inline_rules(platform_);
     default_rules_ = request.inline_rules.size();
