@@ -165,6 +165,9 @@ void symbol_file_reader::take(const symbol_line& parsed, std::string_view line,
                               skipped_lines& skipped, size_t& defined) {
     const std::string where = file + ":" + std::to_string(line_number);
     if (const auto* error = std::get_if<line_error>(&parsed)) {
+        // A line of several entries counts once.
+        if (skipped.last_line == line_number) return;
+        skipped.last_line = line_number;
         if (skipped.count++ == 0) {
             skipped.first_where = where;
             skipped.first_text = std::string(trim(line));

@@ -52,6 +52,7 @@ private:
     };
     struct skipped_lines {
         size_t count = 0;
+        size_t last_line = 0;
         std::string first_where;  // file:line
         std::string first_text;
         std::string first_message;
