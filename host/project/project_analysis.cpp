@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Analysing: the module started over the image, the emulated runs, then the
 // trace (or the sweep of a listing laid out without roots) and the labels.
+#include <algorithm>
 #include <array>
 
 #include "analysis/bdos_calls.h"
@@ -93,6 +94,18 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     return trace_code(api, image, request);
 }
 
+// The control file's "label=" addresses keep no name, not even a made-up one.
+symbol_table project::without_unnamed(symbol_table labels) const {
+    if (!plan_ || plan_->unnamed.empty()) return labels;
+    symbol_table kept;
+    for (const symbol& label : labels.symbols()) {
+        if (!std::binary_search(plan_->unnamed.begin(), plan_->unnamed.end(), label.address)) {
+            kept.add(label.name, label.address);
+        }
+    }
+    return kept;
+}
+
 void project::tell_origins(const code_map& map) const {
     const std::array<size_t, 4> counts = count_origins(map);
     messages_ << "dir80: instructions found:";
@@ -124,7 +137,7 @@ void project::trace() {
     }
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
     if (program_.system == program_system::cpm) note_bdos_calls(map, image);
-    result_.labels = make_labels(map, image, offered, request_.data_labels);
+    result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels));
     result_.map = std::move(map);
 }
 
