@@ -9,6 +9,7 @@
 
 #include "analysis/code_labels.h"
 #include "analysis/inline_rules.h"
+#include "symbols/assembler_names.h"
 #include "control/control_lines.h"
 #include "control/control_places.h"
 
@@ -57,12 +58,7 @@ public:
 
     std::string write() {
         full_ = !file_ || file_->blocks.empty();
-        if (file_) {
-            for (const control_block& item : file_->blocks) {
-                starts_[item.address] = block_letter(item.kind);
-                if (item.kind == block_kind::ignore) open_blocks_.insert(item.address);
-            }
-        }
+        if (file_) scan_file();
         find_said();
         lay_out_regions();
         add_region_marks();
@@ -90,12 +86,7 @@ public:
 private:
     void add_file_lines() {
         for (const control_block& item : file_->blocks) {
-            std::string line = block_line(item);
-            // An i block whose bytes the analysis found code or a table in,
-            // from its start on, is that now.
-            const auto found = found_in_open_.find(item.address);
-            if (found != found_in_open_.end()) line[0] = found->second;
-            add_file_line(item, line + continuation_lines(item.text));
+            add_file_line(item, block_line(item) + continuation_lines(item.text));
         }
         for (const control_sub_block& item : file_->sub_blocks) {
             add_file_line(item, sub_block_line(item) + continuation_lines(item.comment));
@@ -104,18 +95,25 @@ private:
             add_file_line(item, comment_line(item) + continuation_lines(item.text));
         }
         for (const control_loop& item : file_->loops) add_file_line(item, item.raw + '\n');
+        for (const control_label& item : file_->labels) add_file_line(item, label_line(item));
+        for (const control_setting& item : file_->settings) add_file_line(item, setting_line(item));
+        for (const control_kept& item : file_->kept) add_file_line(item, item.raw + '\n');
+        for (const control_note& item : file_->notes) add_file_line(item, item.raw + '\n');
+    }
+
+    // What the file already holds, which the writer does not add again.
+    void scan_file() {
+        for (const control_block& item : file_->blocks) {
+            starts_[item.address] = block_letter(item.kind);
+        }
         for (const control_label& item : file_->labels) {
-            add_file_line(item, label_line(item));
             if (!item.name.empty()) named_.insert(item.name);
             if (item.entry_point) entry_points_.insert(item.address);
         }
-        for (const control_setting& item : file_->settings) add_file_line(item, setting_line(item));
         for (const control_kept& item : file_->kept) {
-            add_file_line(item, item.raw + '\n');
             if (item.letter == '@') kept_names_.insert(key(item.name, item.address));
             if (item.letter == '@' && item.name == "start") has_start_ = true;
         }
-        for (const control_note& item : file_->notes) add_file_line(item, item.raw + '\n');
     }
 
     static uint64_t key(const std::string& name, uint32_t address) {
@@ -141,17 +139,15 @@ private:
     }
 
     void new_block(uint32_t address, char letter) {
-        if (open_blocks_.count(address) != 0) {
-            if (letter != 'i') found_in_open_[address] = letter;
-        } else {
-            add(address, added_kind::block, std::string(1, letter) + " " + address_text(address) + '\n');
-        }
+        add(address, added_kind::block, std::string(1, letter) + " " + address_text(address) + '\n');
         starts_[address] = letter;
     }
 
     std::vector<bool> split_points() const {
         std::vector<bool> splits(ADDRESS_SPACE, false);
-        for (const symbol& label : labels_by_address(record_.user, record_.labels)) splits[label.address] = true;
+        for (const symbol& label : labels_by_address(record_.user, record_.labels)) {
+            if (is_assembler_name(label.name)) splits[label.address] = true;
+        }
         for (const address_note& note : map_.notes) splits[note.address] = true;
         return splits;
     }
@@ -161,6 +157,10 @@ private:
     // in-line data as B sub-blocks, tables as w blocks; without a file, data
     // too, as b blocks and runs of one value as s blocks.
     void lay_out_regions() {
+        if (!full_) {
+            lay_out_declared_code();
+            return;
+        }
         std::vector<bool> called(ADDRESS_SPACE, false);
         for (const code_reference& reference : map_.code_references) {
             if (reference.call) called[reference.target] = true;
@@ -206,15 +206,32 @@ private:
                 }
                 continue;
             }
-            if (!full_) {
-                // Data where the file said nothing stays unsaid.
-                if (current == 'c' || current == 'w') new_block(address, 'i');
-                current = 'i';
-                continue;
-            }
             address = lay_out_data(address, splits, current) - 1;
         }
         end_sub(ADDRESS_SPACE);
+    }
+
+    // Where the file declares code, the bytes that a call or restart takes
+    // as in-line data are data sub-blocks, so
+    // that SkoolKit does not read them as instructions. The file's blocks
+    // stay as they are: blocks added where it said nothing would be roots
+    // of their own when it is read back, and change the analysis.
+    void lay_out_declared_code() {
+        for (const declared_block& block : record_.read->blocks) {
+            if (block.kind != block_kind::code) continue;
+            const uint32_t end = block.first + block.length;
+            for (uint32_t at = block.first; at < end;) {
+                const byte_role role = map_.roles[at];
+                if (role != byte_role::inline_data) {
+                    ++at;
+                    continue;
+                }
+                uint32_t run = at + 1;
+                while (run < end && map_.roles[run] == role) ++run;
+                add(at, added_kind::sub_block, "B " + address_text(at) + "," + std::to_string(run - at) + '\n');
+                at = run;
+            }
+        }
     }
 
     // The data run from address, cut where a label or note stands (the
@@ -401,8 +418,6 @@ private:
     std::multimap<uint32_t, std::string> label_at_;
     bool has_start_ = false;
     bool full_ = true;  // every loaded byte gets a block: no file, or one without blocks
-    std::unordered_set<uint32_t> open_blocks_;    // the file's i blocks
-    std::map<uint32_t, char> found_in_open_;      // their letters now
 };
 
 }  // namespace
