@@ -343,9 +343,10 @@ private:
             }
         }
         for (const laid_sub_block& sub : subs_) {
-            if (!sub.sub->comment.empty() && image_.loaded(sub.first)) {
-                plan_.line_comments.push_back({sub.first, instruction_comment_of(sub.sub->comment), false,
-                                               comment_kind::instructions, sub.end - sub.first});
+            std::string text = instruction_comment_of(sub.sub->comment);
+            if (!text.empty() && image_.loaded(sub.first)) {
+                plan_.line_comments.push_back({sub.first, std::move(text), false, comment_kind::instructions,
+                                               sub.end - sub.first});
             }
         }
         const auto by_place = [](const placed_comment& a, const placed_comment& b) { return a.address < b.address; };
@@ -388,7 +389,8 @@ private:
     // Without a length, up to the next N comment or the block's end.
     void add_multi_line_comment(const expanded_item& item, const control_comment& comment,
                                 const std::vector<expanded_item>& comments) {
-        if (!image_.loaded(item.address) || comment.text.empty()) return;
+        std::string text = instruction_comment_of(comment.text);
+        if (!image_.loaded(item.address) || text.empty()) return;
         uint32_t end = ADDRESS_SPACE;
         if (const std::optional<size_t> holding = block_holding(item.address)) end = laid_[*holding].end;
         if (comment.length) {
@@ -401,8 +403,8 @@ private:
                 }
             }
         }
-        plan_.line_comments.push_back({item.address, instruction_comment_of(comment.text), false,
-                                       comment_kind::instructions, end - item.address, comment.each_instruction});
+        plan_.line_comments.push_back({item.address, std::move(text), false, comment_kind::instructions,
+                                       end - item.address, comment.each_instruction});
     }
 
     void read_labels() {
