@@ -105,6 +105,7 @@ public:
         if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
             text.remove_prefix(BYTE_ORDER_MARK.size());
         }
+        reserve(text);
         size_t line_number = 0;
         while (!text.empty()) {
             const size_t newline = text.find('\n');
@@ -118,6 +119,33 @@ public:
     }
 
 private:
+    // Room for each kind of directive at once, from a count of first letters.
+    void reserve(std::string_view text) {
+        size_t blocks = 0, subs = 0, comments = 0, at = 0, notes = 0;
+        for (size_t start = 0; start < text.size();) {
+            const char c = text[start];
+            if (block_kind_of(c)) {
+                ++blocks;
+            } else if (SUB_BLOCK_LETTERS.find(c) != std::string_view::npos || is_blank(c)) {
+                ++subs;
+            } else if (c == 'D' || c == 'R' || c == 'N' || c == 'E' || c == 'M') {
+                ++comments;
+            } else if (c == '@' || c == '>') {
+                ++at;
+            } else if (c != '.' && c != ':' && c != 'L') {
+                ++notes;
+            }
+            const size_t newline = text.find('\n', start);
+            if (newline == std::string_view::npos) break;
+            start = newline + 1;
+        }
+        file_.blocks.reserve(blocks);
+        file_.sub_blocks.reserve(subs);
+        file_.comments.reserve(comments);
+        file_.labels.reserve(at);
+        file_.notes.reserve(notes);
+    }
+
     [[noreturn]] void fail(const std::string& what) const {
         throw input_error(control_line_prefix(file_, line_) + what);
     }

@@ -301,7 +301,7 @@ private:
         return end;
     }
 
-    void heading(uint32_t address, std::string text, comment_kind kind, bool closing = false) {
+    void heading(uint32_t address, std::string&& text, comment_kind kind, bool closing = false) {
         if (!image_.loaded(address) && !closing) return;
         plan_.headings.push_back({address, std::move(text), closing, kind});
     }
@@ -310,13 +310,14 @@ private:
     // end comments; N comments above their lines; instruction comments of
     // sub-blocks and M directives between the labels and the line.
     void place_comments() {
-        std::vector<const laid_block*> by_address;
+        described_.resize(laid_.size());
+        registers_.resize(laid_.size());
         for (const laid_block& block : laid_) {
             if (block.block->kind == block_kind::ignore || !any_loaded(block.first, block.end)) continue;
             const uint32_t shown = image_.loaded(block.first) ? block.first : *image_.next_loaded(block.first);
-            const entry_header header = header_of(block.block->text);
-            for (const std::string& text : header.title) heading(shown, text, comment_kind::title);
-            pending_.push_back({shown, &block, header});
+            entry_header header = header_of(block.block->text);
+            for (std::string& text : header.title) heading(shown, std::move(text), comment_kind::title);
+            pending_.push_back({shown, &block, std::move(header)});
         }
         std::vector<expanded_item> comments = expansion_.comments;
         std::stable_sort(comments.begin(), comments.end(),
@@ -324,13 +325,15 @@ private:
         for (const expanded_item& item : comments) {
             const control_comment& comment = file_.comments[item.index];
             if (comment.letter == 'D' || comment.letter == 'R') add_block_comment(item, comment);
+            if (comment.letter == 'N') n_addresses_.push_back(item.address);
         }
-        for (const pending_header& pending : pending_) {
-            for (const std::string& text : pending.header.description) heading(pending.shown, text, comment_kind::description);
-            for (const std::string& text : described_[pending.block->first]) heading(pending.shown, text, comment_kind::description);
-            for (const std::string& text : pending.header.registers) heading(pending.shown, text, comment_kind::registers);
-            for (const std::string& text : registers_[pending.block->first]) heading(pending.shown, text, comment_kind::registers);
-            for (const std::string& text : pending.header.start) heading(pending.shown, text, comment_kind::comment);
+        for (pending_header& pending : pending_) {
+            const size_t index = static_cast<size_t>(pending.block - laid_.data());
+            for (std::string& text : pending.header.description) heading(pending.shown, std::move(text), comment_kind::description);
+            for (std::string& text : described_[index]) heading(pending.shown, std::move(text), comment_kind::description);
+            for (std::string& text : pending.header.registers) heading(pending.shown, std::move(text), comment_kind::registers);
+            for (std::string& text : registers_[index]) heading(pending.shown, std::move(text), comment_kind::registers);
+            for (std::string& text : pending.header.start) heading(pending.shown, std::move(text), comment_kind::comment);
         }
         for (const expanded_item& item : comments) {
             const control_comment& comment = file_.comments[item.index];
@@ -339,7 +342,7 @@ private:
             } else if (comment.letter == 'E') {
                 add_end_comment(item, comment);
             } else if (comment.letter == 'M') {
-                add_multi_line_comment(item, comment, comments);
+                add_multi_line_comment(item, comment);
             }
         }
         for (const laid_sub_block& sub : subs_) {
@@ -366,7 +369,7 @@ private:
             for (std::string& text : paragraphs_of(comment.text)) heading(item.address, std::move(text), comment_kind::comment);
             return;
         }
-        std::vector<std::string>& into = comment.letter == 'D' ? described_[item.address] : registers_[item.address];
+        std::vector<std::string>& into = comment.letter == 'D' ? described_[*holding] : registers_[*holding];
         for (std::string& text : comment.letter == 'D' ? paragraphs_of(comment.text) : registers_of(comment.text)) {
             into.push_back(std::move(text));
         }
@@ -387,8 +390,7 @@ private:
     }
 
     // Without a length, up to the next N comment or the block's end.
-    void add_multi_line_comment(const expanded_item& item, const control_comment& comment,
-                                const std::vector<expanded_item>& comments) {
+    void add_multi_line_comment(const expanded_item& item, const control_comment& comment) {
         std::string text = instruction_comment_of(comment.text);
         if (!image_.loaded(item.address) || text.empty()) return;
         uint32_t end = ADDRESS_SPACE;
@@ -396,12 +398,8 @@ private:
         if (comment.length) {
             end = std::min(end, item.address + *comment.length);
         } else {
-            for (const expanded_item& other : comments) {
-                if (other.address > item.address && file_.comments[other.index].letter == 'N') {
-                    end = std::min<uint32_t>(end, other.address);
-                    break;
-                }
-            }
+            const auto after = std::upper_bound(n_addresses_.begin(), n_addresses_.end(), item.address);
+            if (after != n_addresses_.end()) end = std::min<uint32_t>(end, *after);
         }
         plan_.line_comments.push_back({item.address, std::move(text), false, comment_kind::instructions,
                                        end - item.address, comment.each_instruction});
@@ -446,8 +444,9 @@ private:
     std::vector<size_t> block_copied_by_;
     std::vector<laid_sub_block> subs_;
     std::vector<pending_header> pending_;
-    std::unordered_map<uint32_t, std::vector<std::string>> described_;
-    std::unordered_map<uint32_t, std::vector<std::string>> registers_;
+    std::vector<uint32_t> n_addresses_;  // of N comments, ascending
+    std::vector<std::vector<std::string>> described_;  // by index into laid_
+    std::vector<std::vector<std::string>> registers_;
     clash_count duplicate_blocks_, overlaps_, overruns_, orphans_, stray_, outside_;
     control_plan plan_;
 };

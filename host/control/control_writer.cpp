@@ -35,7 +35,8 @@ struct out_line {
     file_place place;
     int phase;  // 0 before the line at place, 1 the line itself, 2 after it
     size_t seq;
-    std::string text;
+    std::string text;                // after raw, when there is one
+    const std::string* raw = nullptr;  // a line of the file read, as it stands
 };
 
 enum class run_class { code, words, data };
@@ -66,39 +67,62 @@ public:
             add_file_lines();
         } else {
             lines_.push_back({{0, 0}, 0, 0,
-                              "; Written by dir80 --write-ctl: the analysis as a control file, for dir80\n"
-                              "; (--ctl) and SkoolKit (sna2skool.py). Edit it to correct the analysis.\n"});
+                              std::string(ANALYSIS_HEADER) +
+                                  ": the analysis as a control file, for dir80\n"
+                                  "; (--ctl) and SkoolKit (sna2skool.py). Edit it to correct the analysis.\n"});
         }
         add_settings();
         add_jump_tables();
         add_labels();
         add_nowarns();
         place_additions();
-        std::stable_sort(lines_.begin(), lines_.end(), [](const out_line& a, const out_line& b) {
+        // The lines are ordered by index, so that their texts never move.
+        std::vector<uint32_t> order(lines_.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
+            const out_line& a = lines_[i];
+            const out_line& b = lines_[j];
             return std::tie(a.place.line, a.place.rank, a.phase, a.seq) <
                    std::tie(b.place.line, b.place.rank, b.phase, b.seq);
         });
+        size_t size = 0;
+        for (const out_line& line : lines_) size += line.text.size() + (line.raw ? line.raw->size() + 1 : 0);
         std::string out;
-        for (const out_line& line : lines_) out += line.text;
+        out.reserve(size);
+        for (const uint32_t i : order) {
+            if (lines_[i].raw) {
+                out += *lines_[i].raw;
+                out += '\n';
+            }
+            out += lines_[i].text;
+        }
         return out;
     }
 
 private:
     void add_file_lines() {
+        lines_.reserve(lines_.size() + file_->blocks.size() + file_->sub_blocks.size() + file_->comments.size() +
+                       file_->loops.size() + file_->labels.size() + file_->settings.size() + file_->kept.size() +
+                       file_->notes.size());
         for (const control_block& item : file_->blocks) {
-            add_file_line(item, block_line(item) + continuation_lines(item.text));
+            add_file_line(item, item.raw.empty() ? block_line(item) : std::string(), continuation_lines(item.text));
         }
         for (const control_sub_block& item : file_->sub_blocks) {
-            add_file_line(item, sub_block_line(item) + continuation_lines(item.comment));
+            add_file_line(item, item.raw.empty() ? sub_block_line(item) : std::string(),
+                          continuation_lines(item.comment));
         }
         for (const control_comment& item : file_->comments) {
-            add_file_line(item, comment_line(item) + continuation_lines(item.text));
+            add_file_line(item, item.raw.empty() ? comment_line(item) : std::string(), continuation_lines(item.text));
         }
-        for (const control_loop& item : file_->loops) add_file_line(item, item.raw + '\n');
-        for (const control_label& item : file_->labels) add_file_line(item, label_line(item));
-        for (const control_setting& item : file_->settings) add_file_line(item, setting_line(item));
-        for (const control_kept& item : file_->kept) add_file_line(item, item.raw + '\n');
-        for (const control_note& item : file_->notes) add_file_line(item, item.raw + '\n');
+        for (const control_loop& item : file_->loops) add_file_line(item, {}, {});
+        for (const control_label& item : file_->labels) {
+            add_file_line(item, item.raw.empty() ? label_line(item) : std::string(), {});
+        }
+        for (const control_setting& item : file_->settings) {
+            add_file_line(item, item.raw.empty() ? setting_line(item) : std::string(), {});
+        }
+        for (const control_kept& item : file_->kept) add_file_line(item, {}, {});
+        for (const control_note& item : file_->notes) add_file_line(item, {}, {});
     }
 
     // What the file already holds, which the writer does not add again.
@@ -120,8 +144,14 @@ private:
         return std::hash<std::string>()(name) * ADDRESS_SPACE + address;
     }
 
-    void add_file_line(const control_line& item, std::string text) {
-        lines_.push_back({item.place, 1, 0, std::move(text)});
+    // A line of the file: as it stands, or made afresh where an edit changed
+    // it; then its . and : lines.
+    void add_file_line(const control_line& item, std::string made, std::string more) {
+        if (item.raw.empty()) {
+            lines_.push_back({item.place, 1, 0, made + more, nullptr});
+        } else {
+            lines_.push_back({item.place, 1, 0, std::move(more), &item.raw});
+        }
     }
 
     // Where the file declares what the bytes are: the rest is the
@@ -424,6 +454,12 @@ private:
 
 std::string write_control_file(const analysis_record& record) {
     return control_writer(record).write();
+}
+
+bool written_from_analysis(const control_file& file) {
+    return std::any_of(file.notes.begin(), file.notes.end(), [](const control_note& note) {
+        return note.raw.compare(0, ANALYSIS_HEADER.size(), ANALYSIS_HEADER) == 0;
+    });
 }
 
 }  // namespace dir80_host

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "analysis/analysis_request.h"
 #include "analysis/code_map.h"
@@ -33,5 +34,13 @@ struct analysis_record {
 };
 
 std::string write_control_file(const analysis_record& record);
+
+// How a file written from an analysis alone begins. Read back, its blocks
+// are first checked against the analysis redone without them, which they
+// give back exactly (see agrees_with).
+constexpr std::string_view ANALYSIS_HEADER = "; Written by dir80 --write-ctl";
+
+// Whether file begins so.
+bool written_from_analysis(const control_file& file);
 
 }  // namespace dir80_host

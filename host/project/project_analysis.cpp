@@ -6,6 +6,7 @@
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
+#include "control/control_writer.h"
 #include "emulation/run_time_notes.h"
 #include "errors.h"
 #include "module/module_callbacks.h"
@@ -80,9 +81,13 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
         return trace_code(api, image, request);
     }
+    // A file written from an analysis alone gives it back when that
+    // analysis is redone without the file's blocks; for any other file that
+    // is a second trace for nothing.
     analysis_request recorded = request;
     recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
-    if (has_roots(recorded)) {
+    const bool from_analysis = !plan_->recorded_blocks.empty() || written_from_analysis(decisions_);
+    if (from_analysis && has_roots(recorded)) {
         code_map map = trace_code(api, image, recorded);
         if (agrees_with(plan_->blocks, map)) {
             if (used) *used = plan_->recorded_blocks;
