@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Analysing: the module started over the image, the emulated runs, then the
 // trace (or the sweep of a listing laid out without roots) and the labels.
+#include <algorithm>
 #include <array>
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
+#include "control/control_writer.h"
 #include "emulation/run_time_notes.h"
 #include "errors.h"
 #include "module/module_callbacks.h"
@@ -79,9 +81,13 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
         return trace_code(api, image, request);
     }
+    // A file written from an analysis alone gives it back when that
+    // analysis is redone without the file's blocks; for any other file that
+    // is a second trace for nothing.
     analysis_request recorded = request;
     recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
-    if (has_roots(recorded)) {
+    const bool from_analysis = !plan_->recorded_blocks.empty() || written_from_analysis(decisions_);
+    if (from_analysis && has_roots(recorded)) {
         code_map map = trace_code(api, image, recorded);
         if (agrees_with(plan_->blocks, map)) {
             if (used) *used = plan_->recorded_blocks;
@@ -91,6 +97,18 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     request.blocks = with_declared_blocks(request.blocks, plan_->blocks);
     if (used) *used = plan_->blocks;
     return trace_code(api, image, request);
+}
+
+// The control file's "label=" addresses keep no name, not even a made-up one.
+symbol_table project::without_unnamed(symbol_table labels) const {
+    if (!plan_ || plan_->unnamed.empty()) return labels;
+    symbol_table kept;
+    for (const symbol& label : labels.symbols()) {
+        if (!std::binary_search(plan_->unnamed.begin(), plan_->unnamed.end(), label.address)) {
+            kept.add(label.name, label.address);
+        }
+    }
+    return kept;
 }
 
 void project::tell_origins(const code_map& map) const {
@@ -124,7 +142,7 @@ void project::trace() {
     }
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
     if (program_.system == program_system::cpm) note_bdos_calls(map, image);
-    result_.labels = make_labels(map, image, offered, request_.data_labels);
+    result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels));
     result_.map = std::move(map);
 }
 
