@@ -106,8 +106,7 @@ void project::load() {
         decisions_ = read_control_file(read_file(path), path);
         have_decisions_ = true;
         plan_decisions();
-        const std::string note = ignored_lines_note(decisions_);
-        if (!note.empty()) messages_ << "dir80: note: " << note << '\n';
+        for (const std::string& warning : plan_->warnings) warn(warning);
     }
     gather_symbols();
     build_request();

@@ -87,6 +87,7 @@ private:
     code_map traced_map(analysis_request request, std::vector<declared_block>* used,
                         const code_map* without_emulation = nullptr) const;
     void tell_origins(const code_map& map) const;
+    symbol_table without_unnamed(symbol_table labels) const;
     void apply_edit(const std::function<void(control_file&)>& change);
 
     const symbol_table& offered_symbols() const;

@@ -6,6 +6,7 @@
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
+#include "control/control_writer.h"
 #include "emulation/dead_halts.h"
 #include "emulation/run_time_notes.h"
 #include "errors.h"
@@ -117,9 +118,13 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
         return trace(request);
     }
+    // A file written from an analysis alone gives it back when that
+    // analysis is redone without the file's blocks; for any other file that
+    // is a second trace for nothing.
     analysis_request recorded = request;
     recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
-    if (has_roots(recorded)) {
+    const bool from_analysis = !plan_->recorded_blocks.empty() || written_from_analysis(decisions_);
+    if (from_analysis && has_roots(recorded)) {
         code_map map = trace(recorded);
         if (agrees_with(plan_->blocks, map)) {
             if (used) *used = plan_->recorded_blocks;
@@ -129,6 +134,18 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     request.blocks = with_declared_blocks(request.blocks, plan_->blocks);
     if (used) *used = plan_->blocks;
     return trace(request);
+}
+
+// The control file's "label=" addresses keep no name, not even a made-up one.
+symbol_table project::without_unnamed(symbol_table labels) const {
+    if (!plan_ || plan_->unnamed.empty()) return labels;
+    symbol_table kept;
+    for (const symbol& label : labels.symbols()) {
+        if (!std::binary_search(plan_->unnamed.begin(), plan_->unnamed.end(), label.address)) {
+            kept.add(label.name, label.address);
+        }
+    }
+    return kept;
 }
 
 void project::tell_origins(const code_map& map) const {
@@ -189,7 +206,7 @@ void project::trace() {
     }
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
     if (program_.system == program_system::cpm) note_bdos_calls(map, image, settings_.cpm_version);
-    result_.labels = make_labels(map, image, offered, request_.data_labels);
+    result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels));
     result_.map = std::move(map);
 }
 

@@ -27,6 +27,8 @@ code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
     if (plan) {
         layout.headings = plan->headings;
         layout.line_comments = plan->line_comments;
+        layout.statements = plan->statements;
+        layout.line_starts = plan->line_starts;
         for (const declared_block& block : plan->blocks) {
             if (block.kind == block_kind::text || block.kind == block_kind::zeros) {
                 layout.styled_blocks.push_back(block);
@@ -89,7 +91,8 @@ analysis_request project::request_to_write() const {
 std::string project::control_file_text() const {
     if (!result_.map) return {};
     return write_control_file({request_to_write(), result_.declared, *result_.map, program_.image,
-                               symbols_, result_.labels, plan_ ? &*plan_ : nullptr});
+                               symbols_, result_.labels, plan_ ? &*plan_ : nullptr,
+                               have_decisions_ ? &decisions_ : nullptr});
 }
 
 std::string project::symbol_file_text() const {
