@@ -222,10 +222,11 @@ void machine::return_from_msx_hooks(const memory_image& image) {
 // Each 16 KiB page shows what its primary slot, and in an expanded slot its
 // secondary slot, holds there; nothing where the slot is empty.
 void machine::map_msx() {
-    const uint8_t primary = msx_.slot_register();
+    const uint32_t primary = msx_.slot_register();
     for (uint32_t page = 0; page < 4; ++page) {
-        const uint8_t slot = (primary >> (2 * page)) & 3u;
-        const uint8_t secondary = expanded_[slot] ? (secondary_[slot] >> (2 * page)) & 3u : 0;
+        const uint32_t slot = (primary >> (2 * page)) & 3u;
+        const uint32_t selects = secondary_[slot];
+        const uint32_t secondary = expanded_[slot] ? (selects >> (2 * page)) & 3u : 0u;
         const int32_t shown = slot_pages_[slot][secondary][page];
         if (shown < 0) {
             memory_.show_nothing(page * PAGES_OF_16K, PAGES_OF_16K);
@@ -234,7 +235,7 @@ void machine::map_msx() {
                          static_cast<uint32_t>(shown & 0xff) * PAGE_SIZE);
         }
     }
-    top_slot_ = (primary >> 6) & 3u;
+    top_slot_ = static_cast<uint8_t>((primary >> 6) & 3u);
     expanded_slot_at_top_ = expanded_[top_slot_];
 }
 
