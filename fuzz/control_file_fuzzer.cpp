@@ -25,28 +25,20 @@ using namespace dir80_host;
 }
 
 void check_file(const control_file& file) {
-    for (size_t i = 1; i < file.blocks.size(); ++i) {
-        if (file.blocks[i - 1].address >= file.blocks[i].address) broken("blocks out of order");
-    }
-    const std::vector<control_sub_block>& subs = file.sub_blocks;
-    for (size_t i = 0; i < subs.size(); ++i) {
-        if (file.blocks.empty() || subs[i].address < file.blocks.front().address) {
-            broken("a sub-block outside every block");
-        }
-        if (i > 0 && subs[i - 1].address >= subs[i].address) broken("sub-blocks out of order");
-        if (!subs[i].length) continue;
-        const uint32_t end = subs[i].address + *subs[i].length;
-        if (*subs[i].length == 0 || end > 0x10000) broken("a sub-block of bad length");
-        if (i + 1 < subs.size() && end > subs[i + 1].address) broken("overlapping sub-blocks");
-        const auto next_block = std::upper_bound(
-            file.blocks.begin(), file.blocks.end(), subs[i].address,
-            [](uint16_t a, const control_block& block) { return a < block.address; });
-        if (next_block != file.blocks.end() && end > next_block->address) {
-            broken("a sub-block past its block");
-        }
+    for (const control_sub_block& sub : file.sub_blocks) {
+        const std::optional<uint32_t>& length = sub.lengths.length;
+        if (length && (*length == 0 || sub.address + *length > 0x10000)) broken("a sub-block of bad length");
     }
     for (const control_label& label : file.labels) {
-        if (label.name.empty() || label.name.find(' ') != std::string::npos) broken("a bad label");
+        if (label.name.find(' ') != std::string::npos) broken("a label with a blank");
+        for (const char c : label.name) {
+            if (static_cast<unsigned char>(c) < 0x20) broken("a label with a control character");
+        }
+    }
+    for (const control_loop& loop : file.loops) {
+        if (loop.count == 0 || loop.length == 0 || loop.start + uint64_t{loop.length} * loop.count > 0x10000) {
+            broken("a loop past its bounds");
+        }
     }
 }
 
@@ -82,6 +74,18 @@ void check_plan(const control_plan& plan) {
     for (const uint16_t entry : plan.entries) {
         if (!fuzz_image().loaded(entry)) broken("an entry outside the image");
     }
+    after_last = 0;
+    for (const data_statement& statement : plan.statements) {
+        if (statement.length == 0 || statement.address < after_last) broken("statements out of order");
+        uint32_t parts = 0;
+        for (const statement_part& part : statement.parts) parts += part.length;
+        if (parts != statement.length) broken("a statement whose parts do not add up");
+        for (uint32_t at = statement.address; at < statement.address + statement.length; ++at) {
+            if (!fuzz_image().loaded(at)) broken("a statement over unloaded memory");
+        }
+        after_last = statement.address + statement.length;
+    }
+    for (const std::string& warning : plan.warnings) dir80_fuzz::check_line_message(warning, "fuzz.ctl");
 }
 
 }  // namespace

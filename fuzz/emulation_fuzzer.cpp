@@ -4,9 +4,11 @@
 // instruction and an interrupt), and what the runs report lies in the
 // image. A run that does not end, or a finding outside the image, aborts.
 //
-// Input: the machine (byte 0, modulo 3), flags (byte 1: bit 0 a CP/M
-// program, bit 1 interrupts on at the start, bits 2-4 the 128K's paging,
-// bit 5 the first half of the image read-only, whose bytes no run may change),
+// Input: the machine (byte 0, modulo 4: plain, Spectrum 48K and 128K, MSX),
+// flags (byte 1: bit 0 a CP/M program, bit 1 interrupts on at the start,
+// bits 2-4 the 128K's paging, bit 5 the first half of the image read-only,
+// whose bytes no run may change, bit 6 on the MSX the image a cartridge,
+// bit 7 on the plain machine an MSX program whose SYNCHR takes a byte),
 // the origin (bytes 2-3) and the entry's offset from it (byte 4), then the
 // image's bytes.
 #include <cstdint>
@@ -55,9 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "fuzz.bin");
 
     emulation_request request;
-    request.setup.kind = kind % 3 == 0   ? machine_kind::plain
-                         : kind % 3 == 1 ? machine_kind::spectrum48
-                                         : machine_kind::spectrum128;
+    constexpr machine_kind KINDS[] = {machine_kind::plain, machine_kind::spectrum48,
+                                      machine_kind::spectrum128, machine_kind::msx};
+    request.setup.kind = KINDS[kind % 4];
+    if (request.setup.kind == machine_kind::msx && (flags & 0x40u) != 0) {
+        request.setup.cartridge =
+            address_range{origin, static_cast<uint32_t>(origin + bytes.size() - 1)};
+    }
+    if (request.setup.kind == machine_kind::plain && (flags & 0x80u) != 0) {
+        request.setup.msx_program = true;
+        inline_rule synchr{0x0008, inline_kind::count};
+        synchr.count = 1;
+        if (!image.loaded(0x0008)) request.stub_rules = {synchr};
+    }
     request.setup.cpm_program = (flags & 1u) != 0;
     request.setup.paging = static_cast<uint8_t>(flags >> 2 & 7u);
     const bool read_only = (flags & 0x20u) != 0;

@@ -13,8 +13,9 @@ HERE = pathlib.Path(__file__).resolve().parent
 FIXTURES = HERE.parent / "tests" / "golden" / "fixtures"
 OUT = HERE / "corpus" / "emulation"
 
-PLAIN, SPECTRUM48, SPECTRUM128 = 0, 1, 2
-CPM, INTERRUPTS_ON, FIRST_HALF_READ_ONLY = 1, 2, 0x20
+PLAIN, SPECTRUM48, SPECTRUM128, MSX = 0, 1, 2, 3
+CPM, INTERRUPTS_ON, FIRST_HALF_READ_ONLY, CARTRIDGE, MSX_STUBS = 1, 2, 0x20, 0x40, 0x80
+INPUTS = HERE.parent / "tests" / "fixtures" / "inputs"
 
 
 def seed(name, machine, flags, origin, code, offset=0):
@@ -35,3 +36,12 @@ seed("cpm_exit", PLAIN, CPM, 0x0100, bytes.fromhex("0e09cd0500c9"))
 seed("paging", SPECTRUM128, 0, 0x8000, bytes.fromhex("01fd7f3ced7918fb"))
 # im 1; ei; loop: jr loop (the stand-in ROM's ei; ret answers each frame)
 seed("interrupts", SPECTRUM48, INTERRUPTS_ON, 0x8000, bytes.fromhex("ed56fb18fe"))
+# The CP/M program that calls the BDOS in every way; the MSX cartridge on
+# the MSX (from its INIT, the BIOS blank) and on the plain machine's stubs;
+# the video processor's interrupt enabled and served (ld a,0x20; out
+# (0x99),a; ld a,0x81; out (0x99),a; im 1; ei; loop: in a,(0x99); jr loop).
+seed("bdos_forms", PLAIN, CPM, 0x0100, (INPUTS / "bdos_forms.com").read_bytes())
+seed("msx_cartridge", MSX, CARTRIDGE, 0x4000, (INPUTS / "msx_calls.rom").read_bytes()[:0x60], 0x10)
+seed("msx_stubs", PLAIN, MSX_STUBS, 0x4000, (INPUTS / "msx_calls.rom").read_bytes()[:0x60], 0x10)
+seed("msx_interrupts", MSX, INTERRUPTS_ON, 0x8000,
+     bytes.fromhex("3e20d3993e81d399ed56fbdb9918fc"))

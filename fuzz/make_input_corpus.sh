@@ -37,5 +37,13 @@ seed msx_input basic_cart "" $fixtures/basic_cart.rom
 seed msx_input bad_header "" $fixtures/bad_header.rom
 seed msx_input short_header "" $fixtures/short_header.rom
 head -c 64 $fixtures/cart32.rom >corpus/msx_input/cart32_cut
+seed msx_input subrom "" $fixtures/subrom_stub.rom
+seed msx_input bios_without_header "" $fixtures/msx_bios.rom
+seed bload_input hello "" $fixtures/hello_bload.bin
+seed bload_input odd_header "" $fixtures/odd_bload.bin
+seed cpm_input sdcc_records "" $fixtures/cpm_demo.ihx
+seed symbol_file sdcc_noi "" $fixtures/cpm_demo.noi
+seed symbol_file sdcc_map "" $fixtures/cpm_demo.map
+seed symbol_file sdcc_sym "" $fixtures/cpm_demo.sym
 seed symbol_file other_tools "" $fixtures/other_tools.sym
 seed symbol_file pasmo "" ../samples/sample.sym

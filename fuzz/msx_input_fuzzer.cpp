@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the MSX cartridge loader: the input is the file. A
-// loaded cartridge's entries and labels lie inside it, past its header.
+// loaded cartridge's (or SUB-ROM's) entries and labels lie inside it, past
+// its header; a BIOS without a header has its entries inside it.
 #include <cstdint>
 #include <string_view>
 
@@ -13,8 +14,9 @@ void check_cartridge(std::string_view content, const dir80_host::input_request& 
                      dir80_host::loaded_program& program) {
     dir80_host::load_msx_cartridge(content, request, program);
     const uint32_t first = program.image.lowest();
+    const uint32_t header = program.blocks.empty() ? 0 : 16;
     const auto inside = [&](uint16_t address) {
-        return address >= first + 16 && program.image.loaded(address);
+        return address >= first + header && program.image.loaded(address);
     };
     for (const dir80_host::named_entry& entry : program.entries) {
         if (!inside(entry.address)) dir80_fuzz::broken("an entry outside the cartridge");

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// CP/M system calls: "ld c,N" and then, in the same straight run of
-// instructions with nothing between that changes c, "call 0x0005" (or the
-// tail call "jp 0x0005") calls BDOS function N. Each such call gets a note
-// naming the function.
+// CP/M system calls: a call or jump to 0x0005, conditional or not, calls the
+// BDOS function that register c holds. Where every way the traced code
+// reaches the call gives c the same value (ld c,N; ld bc,N; ld a,N then
+// ld c,a), the call gets a note naming the function.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,11 @@
 
 namespace dir80_host {
 
-// "BDOS 9: print string" for the CP/M 2.2 functions, "BDOS N" for others.
-std::string bdos_function_text(uint8_t function);
+// "BDOS 9: print string" for the functions of the CP/M version given (2 or
+// 3), "BDOS N" for others.
+std::string bdos_function_text(uint8_t function, int cpm_version = 2);
 
 // Adds the note to every BDOS call of map whose function it can tell.
-void note_bdos_calls(code_map& map, const memory_image& image);
+void note_bdos_calls(code_map& map, const memory_image& image, int cpm_version = 2);
 
 }  // namespace dir80_host

@@ -71,21 +71,29 @@ std::string inline_rule_text(const inline_rule& rule) {
     return {};
 }
 
+std::optional<uint32_t> fixed_inline_length(const inline_rule& rule) {
+    if (rule.kind == inline_kind::word) return 2;
+    if (rule.kind == inline_kind::count) return rule.count;
+    return std::nullopt;
+}
+
+bool ends_inline_data(const inline_rule& rule, uint8_t byte) {
+    switch (rule.kind) {
+        case inline_kind::until:
+            return byte == rule.terminator;
+        case inline_kind::nul:
+            return byte == 0;
+        case inline_kind::bit7:
+            return (byte & 0x80) != 0;
+        default:
+            return false;
+    }
+}
+
 inline_extent measure_inline(const inline_rule& rule, const memory_image& image, uint32_t first) {
-    const auto ends_at = [&](uint8_t byte) {
-        switch (rule.kind) {
-            case inline_kind::until:
-                return byte == rule.terminator;
-            case inline_kind::nul:
-                return byte == 0;
-            case inline_kind::bit7:
-                return (byte & 0x80) != 0;
-            default:
-                return false;
-        }
-    };
-    if (rule.kind == inline_kind::count || rule.kind == inline_kind::word) {
-        const uint32_t wanted = rule.kind == inline_kind::word ? 2 : rule.count;
+    const auto ends_at = [&](uint8_t byte) { return ends_inline_data(rule, byte); };
+    if (const std::optional<uint32_t> fixed = fixed_inline_length(rule)) {
+        const uint32_t wanted = *fixed;
         for (uint32_t i = 0; i < wanted; ++i) {
             if (!image.loaded(first + i)) return {i, false};
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ struct inline_extent {
     uint32_t length;  // bytes that belong to the data and are loaded
     bool complete;    // false: the data runs off the image at first + length
 };
+
+// The length of a count or word rule's data; nothing for the rules that end
+// at a byte, for which ends_inline_data tells the last byte.
+std::optional<uint32_t> fixed_inline_length(const inline_rule& rule);
+bool ends_inline_data(const inline_rule& rule, uint8_t byte);
 
 // How many bytes from first on the rule's data covers. Data never wraps
 // past 0xffff: the top of the address space ends it as unloaded bytes do.

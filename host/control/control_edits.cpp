@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "analysis/inline_rules.h"
+#include "control/control_places.h"
 #include "errors.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
@@ -15,20 +16,32 @@ namespace {
 
 constexpr uint32_t ADDRESS_SPACE = 0x10000;
 
-template <typename item>
-void insert_by_address(std::vector<item>& items, item added) {
-    const auto at = std::upper_bound(
-        items.begin(), items.end(), added.address,
-        [](uint16_t address, const item& present) { return address < present.address; });
-    items.insert(at, std::move(added));
+bool has_control_character(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
 }
 
-// The block that holds address, or none before the first block.
+file_place new_place(control_file& file, uint32_t address) {
+    return {place_after(file, address).line, ++file.last_rank};
+}
+
+void add_block(control_file& file, uint16_t address, block_kind kind) {
+    control_block block;
+    block.place = new_place(file, address);
+    block.address = address;
+    block.kind = kind;
+    file.blocks.push_back(std::move(block));
+}
+
+// The block in force at address: the last written at the highest address
+// not above it.
 const control_block* block_holding(const control_file& file, uint32_t address) {
     const control_block* holding = nullptr;
     for (const control_block& block : file.blocks) {
-        if (block.address > address) break;
-        holding = &block;
+        if (block.address > address) continue;
+        if (!holding || block.address >= holding->address) holding = &block;
     }
     return holding;
 }
@@ -38,27 +51,12 @@ bool block_starts_at(const control_file& file, uint32_t address) {
                        [&](const control_block& block) { return block.address == address; });
 }
 
-void add_block(control_file& file, uint16_t address, block_kind kind) {
-    control_block block;
-    block.address = address;
-    block.kind = kind;
-    insert_by_address(file.blocks, std::move(block));
-}
-
-bool has_control_character(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f;
-    });
-}
-
 }  // namespace
 
 void name_label(control_file& file, uint16_t address, const std::string& name) {
     if (name.empty()) throw usage_error("a label needs a name");
     if (has_control_character(name) || name.find(' ') != std::string::npos) {
-        throw usage_error("label " + quoted_user_text(name) +
-                          " holds a blank or a control character");
+        throw usage_error("label " + quoted_user_text(name) + " holds a blank or a control character");
     }
     if (name.size() > symbol_table::MAX_NAME_LENGTH) {
         throw usage_error("label " + quoted_user_text(name) + " is longer than " +
@@ -70,10 +68,21 @@ void name_label(control_file& file, uint16_t address, const std::string& name) {
         }
     }
     std::vector<control_label>& labels = file.labels;
-    labels.erase(std::remove_if(labels.begin(), labels.end(),
-                                [&](const control_label& label) { return label.address == address; }),
-                 labels.end());
-    insert_by_address(labels, control_label{address, name, 0});
+    const auto named = std::find_if(labels.begin(), labels.end(),
+                                    [&](const control_label& label) { return label.address == address; });
+    if (named != labels.end()) {
+        named->name = name;
+        named->raw.clear();
+        labels.erase(std::remove_if(named + 1, labels.end(),
+                                    [&](const control_label& label) { return label.address == address; }),
+                     labels.end());
+        return;
+    }
+    control_label label;
+    label.place = new_place(file, address);
+    label.address = address;
+    label.name = name;
+    labels.push_back(std::move(label));
 }
 
 void declare_block(control_file& file, uint16_t first, uint32_t length, block_kind kind) {
@@ -89,10 +98,16 @@ void declare_block(control_file& file, uint16_t first, uint32_t length, block_ki
     }
     if (!block_starts_at(file, first)) add_block(file, first, kind);
     for (control_block& block : file.blocks) {
-        if (block.address >= first && block.address < end) block.kind = kind;
+        if (block.address >= first && block.address < end && block.kind != kind) {
+            block.kind = kind;
+            block.raw.clear();
+        }
     }
     for (control_sub_block& sub : file.sub_blocks) {
-        if (sub.address >= first && sub.address < end && sub.kind) sub.kind = kind;
+        if (sub.address >= first && sub.address < end && sub.kind && sub.kind != kind) {
+            sub.kind = kind;
+            sub.raw.clear();
+        }
     }
 }
 
@@ -103,33 +118,63 @@ void set_comment(control_file& file, uint16_t address, const std::string& text) 
     if (!block_holding(file, address)) add_block(file, address, block_kind::ignore);
     for (control_sub_block& sub : file.sub_blocks) {
         if (sub.address == address) {
-            sub.comment = text;
+            sub.comment = {text, {}};
+            sub.raw.clear();
             return;
         }
     }
-    control_sub_block sub;
-    sub.address = address;
-    sub.comment = text;
-    insert_by_address(file.sub_blocks, std::move(sub));
+    control_sub_block added;
+    added.address = address;
+    added.comment = {text, {}};
+    // Inside a sub-block the new one goes on as it did, and the other ends
+    // where the new one starts.
+    control_sub_block* around = nullptr;
+    const control_block* block = block_holding(file, address);
+    for (control_sub_block& sub : file.sub_blocks) {
+        if (sub.address < address && sub.address >= block->address && (!around || sub.address > around->address)) {
+            around = &sub;
+        }
+    }
+    if (around) {
+        added.kind = around->kind.value_or(block->kind);
+        added.lengths.letters = around->lengths.letters;
+        added.lengths.groups = around->lengths.groups;
+        if (around->lengths.length && around->address + *around->lengths.length > address) {
+            added.lengths.length = around->address + *around->lengths.length - address;
+            around->lengths.length = address - around->address;
+            around->lengths.range = false;
+            around->raw.clear();
+        }
+    }
+    added.place = new_place(file, address);
+    file.sub_blocks.push_back(std::move(added));
 }
 
 void add_entry(control_file& file, uint16_t address) {
     for (const control_setting& setting : file.settings) {
         if (setting.name == control_directive::ENTRY && setting.address == address) return;
     }
-    file.settings.push_back({address, std::string(control_directive::ENTRY), {}, 0});
+    control_setting setting;
+    setting.place = {file.settings.empty() ? 0 : file.settings.back().place.line, ++file.last_rank};
+    setting.address = address;
+    setting.name = std::string(control_directive::ENTRY);
+    file.settings.push_back(std::move(setting));
 }
 
 void add_inline_rule(control_file& file, const inline_rule& rule) {
-    std::vector<control_setting>& settings = file.settings;
-    settings.erase(std::remove_if(settings.begin(), settings.end(),
-                                  [&](const control_setting& setting) {
-                                      return setting.name == control_directive::INLINE &&
-                                             setting.address == rule.target;
-                                  }),
-                   settings.end());
-    settings.push_back(
-        {rule.target, std::string(control_directive::INLINE), inline_rule_text(rule), 0});
+    for (control_setting& setting : file.settings) {
+        if (setting.name == control_directive::INLINE && setting.address == rule.target) {
+            setting.value = inline_rule_text(rule);
+            setting.raw.clear();
+            return;
+        }
+    }
+    control_setting setting;
+    setting.place = {file.settings.empty() ? 0 : file.settings.back().place.line, ++file.last_rank};
+    setting.address = rule.target;
+    setting.name = std::string(control_directive::INLINE);
+    setting.value = inline_rule_text(rule);
+    file.settings.push_back(std::move(setting));
 }
 
 }  // namespace dir80_host

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Changes a front end makes to a control file, the one record of the
-// user's decisions: each keeps the file as the reader would have read it
-// (ordered, one label per name) and every comment it held. An edit the file
-// cannot take throws usage_error with one line and leaves the file as it
-// was. Addresses are checked against the image by the caller.
+// user's decisions: each changes the directives it must and places what it
+// adds where the file's own lines about that address stand, so that the
+// file keeps its order and every line it held. An edit the file cannot
+// take throws usage_error with one line and leaves the file as it was.
+// Addresses are checked against the image by the caller.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,8 @@ void name_label(control_file& file, uint16_t address, const std::string& name);
 void declare_block(control_file& file, uint16_t first, uint32_t length, block_kind kind);
 
 // The comment beside the instruction or data line at address, replacing
-// the one it had. An address in no block gets an i block of its own.
+// the one it had. An address in no block gets an i block of its own; one
+// inside a sub-block starts a sub-block of that kind.
 void set_comment(control_file& file, uint16_t address, const std::string& text);
 
 // "@ ADDR entry", once.

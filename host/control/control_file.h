@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Control files in SkoolKit's format: one directive a line, which declares
-// what the bytes from an address on are (code, bytes, text, words, ...),
-// comments to show with them and names for addresses. dir80's own settings
-// travel as @ directives, which SkoolKit passes over.
+// Control files in SkoolKit's format, as read: every line in the file's
+// order, each directive with what it says and the text it was written as,
+// so that a file read and written back keeps its structure. What the
+// directives mean for an image (blocks cut to it, loops expanded, overlaps
+// settled) is the plan's (control_plan.h). dir80's own settings travel as
+// "@ ADDR NAME[=VALUE]", directives that SkoolKit does not act on; the
+// reader also takes them as remarks, "@ ADDR rem=dir80 NAME[=VALUE]".
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "control/sub_block_lengths.h"
 
 namespace dir80_host {
 
@@ -20,69 +24,115 @@ namespace dir80_host {
 std::optional<block_kind> block_kind_of(char letter);
 char block_letter(block_kind kind);
 
-// A block runs from its address up to the next block, or to the end of the
-// address space.
-struct control_block {
+// Where a directive stands in the file: directives read keep their line
+// (rank 0); one that an edit adds takes the line of the directive it
+// follows and a rank after it.
+struct file_place {
+    size_t line = 0;
+    uint32_t rank = 0;
+};
+inline bool operator<(const file_place& a, const file_place& b) {
+    return a.line != b.line ? a.line < b.line : a.rank < b.rank;
+}
+
+// A "." or ":" line after a directive: one more line of its text.
+struct continuation_line {
+    char mark;  // '.' or ':' (a continuation of the same instruction's comment)
+    std::string text;
+};
+
+// The text of a directive: on its own line, then its "." and ":" lines.
+struct control_text {
+    std::string first;
+    std::vector<continuation_line> more;
+    bool empty() const { return first.empty() && more.empty(); }
+};
+
+// Every directive keeps the line it was read from (empty when an edit made
+// or changed it; the writer then writes it afresh).
+struct control_line {
+    std::string raw;
+    file_place place;
+};
+
+// b c g i s t u w ADDR [title]: runs to the next block.
+struct control_block : control_line {
     uint16_t address = 0;
     block_kind kind = block_kind::bytes;
-    std::string title;
-    std::vector<std::string> description;   // D paragraphs
-    std::vector<std::string> registers;     // R lines, "HL the address"
-    std::vector<std::string> end_comments;  // E paragraphs
-    size_t line = 0;
+    control_text text;  // the title, or with "." lines the whole entry header
 };
 
-// Part of a block, of the type given or of its block's (a blank directive).
-// Without a length it runs up to the next sub-block or the block's end.
-struct control_sub_block {
+// B C S T W ADDR[,LENGTH[,SUBLENGTHS]] [comment], or a blank directive of
+// its block's kind (no kind).
+struct control_sub_block : control_line {
     uint16_t address = 0;
-    std::optional<uint32_t> length;
     std::optional<block_kind> kind;
-    std::string comment;  // for the instructions or statements it covers
-    size_t line = 0;
+    sub_block_lengths lengths;
+    control_text comment;
 };
 
-// A comment that stands above the line at address (N), or one for the
-// instructions of length bytes from address (M; no length: to the block's
-// end or the next N comment).
-struct control_comment {
+// D R N E ADDR text, and M ADDR[,LENGTH[,REPEAT]] text.
+struct control_comment : control_line {
+    char letter = 'N';
     uint16_t address = 0;
-    std::optional<uint32_t> length;
-    std::string text;
-    size_t line = 0;
+    std::optional<uint32_t> length;  // M only
+    bool each_instruction = false;   // M with REPEAT 1
+    control_text text;
 };
 
-struct control_label {
+// L START,LENGTH,COUNT[,FLAGS]: FLAGS 1 repeats blocks too, 2 leaves out
+// an N comment at the loop's start.
+struct control_loop : control_line {
+    uint16_t start = 0;
+    uint32_t length = 0;
+    uint32_t count = 0;
+    uint8_t flags = 0;
+};
+
+// @ ADDR label=NAME. "label=*NAME" also marks an entry point, "label=*"
+// an entry point with a made-up name, "label=" no name at all.
+struct control_label : control_line {
     uint16_t address = 0;
-    std::string name;
-    size_t line = 0;
+    std::string name;  // empty: none
+    bool entry_point = false;
 };
 
-// One of dir80's own @ directives: "@ ADDR name" or "@ ADDR name=value".
-struct control_setting {
+// One of dir80's own settings.
+struct control_setting : control_line {
     uint16_t address = 0;
     std::string name;
     std::string value;
-    size_t line = 0;
 };
 
-// What the file holds, each kind ordered by address (one address keeps the
-// file's order) but the settings, which keep the file's order. Lines that
-// dir80 accepts but has no use for are counted.
+// Any other @ directive, and every ">" line: kept for writing back.
+struct control_kept : control_line {
+    uint16_t address = 0;
+    char letter = '@';  // '@' or '>'
+    std::string name;   // of an @ directive
+    std::string value;
+};
+
+// Comment lines of the control file (#, %, ;) and blank lines.
+struct control_note : control_line {};
+
+// The whole file. Each list keeps the file's order; file_place orders
+// them among each other.
 struct control_file {
     std::string file_name;
     std::vector<control_block> blocks;
     std::vector<control_sub_block> sub_blocks;
-    std::vector<control_comment> mid_block_comments;   // N
-    std::vector<control_comment> multi_line_comments;  // M
+    std::vector<control_comment> comments;
+    std::vector<control_loop> loops;
     std::vector<control_label> labels;
     std::vector<control_setting> settings;
-    size_t ignored_non_entry_lines = 0;    // ">" lines
-    size_t ignored_directives = 0;         // @ directives dir80 does not use
-    size_t ignored_statement_lengths = 0;  // length lists and number bases
+    std::vector<control_kept> kept;
+    std::vector<control_note> notes;
+    std::vector<std::string> warnings;  // "FILE:LINE: ..." about lines kept as they stand
+    size_t last_line = 0;  // the file's line count
+    uint32_t last_rank = 0;  // the highest rank an edit gave
 };
 
-// dir80's own @ directive names.
+// dir80's own setting names.
 namespace control_directive {
 constexpr std::string_view ENTRY = "entry";
 constexpr std::string_view INLINE = "inline";
@@ -91,19 +141,23 @@ constexpr std::string_view EXECUTED = "executed";
 constexpr std::string_view NO_GUESS = "no-guess";
 constexpr std::string_view DATA_LABELS = "data-labels";
 constexpr std::string_view DECLARED = "declared";
+constexpr std::string_view JUMP_TABLE = "jump-table";
+// "@ ADDR rem=dir80 NAME": a setting as a remark.
+constexpr std::string_view REMARK = "rem";
+constexpr std::string_view REMARK_PREFIX = "dir80 ";
 }  // namespace control_directive
 
-// Reads text, the contents of file_name. A bad line throws input_error
-// "FILE:LINE: what is wrong": an unknown directive, a bad address or length,
-// two blocks at one address, overlapping sub-blocks, a comment for a block
-// that is not declared, a bad label or dir80 directive.
+// Reads text, the contents of file_name. A line that is no directive, or
+// whose address, length or dir80 setting is malformed, throws input_error
+// "FILE:LINE: what is wrong"; text that the message quotes has its control
+// characters spelled out. A UTF-8 byte order mark is skipped.
 control_file read_control_file(std::string_view text, const std::string& file_name);
-
-// "FILE: ignored ..." naming how many lines of each kind were accepted
-// without use, or empty when none were.
-std::string ignored_lines_note(const control_file& file);
 
 // "FILE:LINE: " for messages about a line of the file.
 std::string control_line_prefix(const control_file& file, size_t line);
+
+// The text of a directive's comment with SkoolKit's rule for dots taken
+// off: a comment of dots alone has one dot more than it means.
+std::string comment_of_dots(std::string_view text);
 
 }  // namespace dir80_host

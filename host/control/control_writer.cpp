@@ -3,16 +3,41 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <tuple>
 #include <unordered_set>
 
 #include "analysis/code_labels.h"
 #include "analysis/inline_rules.h"
+#include "symbols/assembler_names.h"
+#include "control/control_lines.h"
+#include "control/control_places.h"
 
 namespace dir80_host {
 
 namespace {
 
 constexpr uint32_t ADDRESS_SPACE = 0x10000;
+
+// Equal bytes in a row that the listing shows as one fill line.
+constexpr uint32_t MIN_FILL_RUN = 16;
+
+// What an added line is, which orders the lines added at one address.
+enum class added_kind : uint8_t { block, start, org, setting, label, nowarn, sub_block };
+
+struct added_line {
+    uint32_t address;
+    added_kind kind;
+    std::string text;
+};
+
+struct out_line {
+    file_place place;
+    int phase;  // 0 before the line at place, 1 the line itself, 2 after it
+    size_t seq;
+    std::string text;                // after raw, when there is one
+    const std::string* raw = nullptr;  // a line of the file read, as it stands
+};
 
 enum class run_class { code, words, data };
 
@@ -27,240 +52,414 @@ run_class class_of(byte_role role) {
     }
 }
 
-std::string address_text(uint32_t address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "$%04X", address & 0xffff);
-    return text;
-}
-
-// A comment of dots alone gets one more, which the reader takes off.
-std::string instruction_comment(const std::string& text) {
-    if (!text.empty() && text.find_first_not_of('.') == std::string::npos) return "." + text;
-    return text;
-}
-
-struct written_block {
-    uint32_t address;
-    char letter;
-    std::string title;
-    std::vector<std::string> description;
-    std::vector<std::string> registers;
-    std::vector<std::string> end_comments;
-};
-
-// A line that belongs at an address inside the blocks: a label, a comment.
-struct address_line {
-    uint32_t address;
-    std::string text;
-};
-
 class control_writer {
 public:
-    explicit control_writer(const analysis_record& record) : record_(record) {}
+    explicit control_writer(const analysis_record& record)
+        : record_(record), file_(record.file), map_(record.map), image_(record.image) {}
 
     std::string write() {
-        write_settings();
-        lay_out_blocks();
-        carry_block_comments();
-        gather_labels();
-        gather_comments();
-        std::stable_sort(
-            lines_.begin(), lines_.end(),
-            [](const address_line& a, const address_line& b) { return a.address < b.address; });
-        size_t next_line = 0;
-        for (const written_block& block : blocks_) {
-            for (; next_line < lines_.size() && lines_[next_line].address < block.address;
-                 ++next_line) {
-                out_ += lines_[next_line].text;
-            }
-            out_ += std::string(1, block.letter) + " " + address_text(block.address);
-            if (!block.title.empty()) out_ += " " + block.title;
-            out_ += '\n';
-            for (const std::string& text : block.description)
-                out_ += "D " + address_text(block.address) + " " + text + '\n';
-            for (const std::string& text : block.registers)
-                out_ += "R " + address_text(block.address) + " " + text + '\n';
-            for (const std::string& text : block.end_comments)
-                out_ += "E " + address_text(block.address) + " " + text + '\n';
+        full_ = !file_ || file_->blocks.empty();
+        if (file_) scan_file();
+        find_said();
+        lay_out_regions();
+        add_region_marks();
+        if (file_) {
+            add_file_lines();
+        } else {
+            lines_.push_back({{0, 0}, 0, 0,
+                              std::string(ANALYSIS_HEADER) +
+                                  ": the analysis as a control file, for dir80\n"
+                                  "; (--ctl) and SkoolKit (sna2skool.py). Edit it to correct the analysis.\n"});
         }
-        for (; next_line < lines_.size(); ++next_line) out_ += lines_[next_line].text;
-        return out_;
+        add_settings();
+        add_jump_tables();
+        add_labels();
+        add_nowarns();
+        place_additions();
+        // The lines are ordered by index, so that their texts never move.
+        std::vector<uint32_t> order(lines_.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
+            const out_line& a = lines_[i];
+            const out_line& b = lines_[j];
+            return std::tie(a.place.line, a.place.rank, a.phase, a.seq) <
+                   std::tie(b.place.line, b.place.rank, b.phase, b.seq);
+        });
+        size_t size = 0;
+        for (const out_line& line : lines_) size += line.text.size() + (line.raw ? line.raw->size() + 1 : 0);
+        std::string out;
+        out.reserve(size);
+        for (const uint32_t i : order) {
+            if (lines_[i].raw) {
+                out += *lines_[i].raw;
+                out += '\n';
+            }
+            out += lines_[i].text;
+        }
+        return out;
     }
 
 private:
-    void write_settings() {
+    void add_file_lines() {
+        lines_.reserve(lines_.size() + file_->blocks.size() + file_->sub_blocks.size() + file_->comments.size() +
+                       file_->loops.size() + file_->labels.size() + file_->settings.size() + file_->kept.size() +
+                       file_->notes.size());
+        for (const control_block& item : file_->blocks) {
+            add_file_line(item, item.raw.empty() ? block_line(item) : std::string(), continuation_lines(item.text));
+        }
+        for (const control_sub_block& item : file_->sub_blocks) {
+            add_file_line(item, item.raw.empty() ? sub_block_line(item) : std::string(),
+                          continuation_lines(item.comment));
+        }
+        for (const control_comment& item : file_->comments) {
+            add_file_line(item, item.raw.empty() ? comment_line(item) : std::string(), continuation_lines(item.text));
+        }
+        for (const control_loop& item : file_->loops) add_file_line(item, {}, {});
+        for (const control_label& item : file_->labels) {
+            add_file_line(item, item.raw.empty() ? label_line(item) : std::string(), {});
+        }
+        for (const control_setting& item : file_->settings) {
+            add_file_line(item, item.raw.empty() ? setting_line(item) : std::string(), {});
+        }
+        for (const control_kept& item : file_->kept) add_file_line(item, {}, {});
+        for (const control_note& item : file_->notes) add_file_line(item, {}, {});
+    }
+
+    // What the file already holds, which the writer does not add again.
+    void scan_file() {
+        for (const control_block& item : file_->blocks) {
+            starts_[item.address] = block_letter(item.kind);
+        }
+        for (const control_label& item : file_->labels) {
+            if (!item.name.empty()) named_.insert(item.name);
+            if (item.entry_point) entry_points_.insert(item.address);
+        }
+        for (const control_kept& item : file_->kept) {
+            if (item.letter == '@') kept_names_.insert(key(item.name, item.address));
+            if (item.letter == '@' && item.name == "start") has_start_ = true;
+        }
+    }
+
+    static uint64_t key(const std::string& name, uint32_t address) {
+        return std::hash<std::string>()(name) * ADDRESS_SPACE + address;
+    }
+
+    // A line of the file: as it stands, or made afresh where an edit changed
+    // it; then its . and : lines.
+    void add_file_line(const control_line& item, std::string made, std::string more) {
+        if (item.raw.empty()) {
+            lines_.push_back({item.place, 1, 0, made + more, nullptr});
+        } else {
+            lines_.push_back({item.place, 1, 0, std::move(more), &item.raw});
+        }
+    }
+
+    // Where the file declares what the bytes are: the rest is the
+    // analysis's to lay out.
+    void find_said() {
+        said_.assign(ADDRESS_SPACE, false);
+        if (!record_.read) return;
+        for (const declared_block& block : record_.read->blocks) {
+            std::fill(said_.begin() + block.first, said_.begin() + block.first + block.length, true);
+        }
+    }
+
+    void add(uint32_t address, added_kind kind, std::string text) {
+        added_.push_back({address, kind, std::move(text)});
+    }
+
+    void new_block(uint32_t address, char letter) {
+        add(address, added_kind::block, std::string(1, letter) + " " + address_text(address) + '\n');
+        starts_[address] = letter;
+    }
+
+    std::vector<bool> split_points() const {
+        std::vector<bool> splits(ADDRESS_SPACE, false);
+        for (const symbol& label : labels_by_address(record_.user, record_.labels)) {
+            if (is_assembler_name(label.name)) splits[label.address] = true;
+        }
+        for (const address_note& note : map_.notes) splits[note.address] = true;
+        return splits;
+    }
+
+    // Each loaded region, and in it each run of bytes the file says nothing
+    // about: code runs as c blocks (split where a call goes) with their
+    // in-line data as B sub-blocks, tables as w blocks; without a file, data
+    // too, as b blocks and runs of one value as s blocks.
+    void lay_out_regions() {
+        if (!full_) {
+            lay_out_declared_code();
+            return;
+        }
+        std::vector<bool> called(ADDRESS_SPACE, false);
+        for (const code_reference& reference : map_.code_references) {
+            if (reference.call) called[reference.target] = true;
+        }
+        std::vector<bool> table_start(ADDRESS_SPACE, false);
+        for (const uint16_t table : map_.tables) table_start[table] = true;
+        const std::vector<bool> splits = split_points();
+        char current = 0;  // the letter of the block this layout started, 0 for none
+        uint32_t sub_start = 0;
+        bool in_sub = false;
+        const auto end_sub = [&](uint32_t at) {
+            if (in_sub) add(sub_start, added_kind::sub_block, "B " + address_text(sub_start) + "," + std::to_string(at - sub_start) + '\n');
+            in_sub = false;
+        };
+        for (uint32_t address = 0; address < ADDRESS_SPACE; ++address) {
+            if (!image_.loaded(address) || said_[address]) {
+                end_sub(address);
+                current = 0;
+                continue;
+            }
+            const byte_role role = map_.roles[address];
+            const run_class cls = class_of(role);
+            if (cls == run_class::code) {
+                if (current != 'c' || (called[address] && role == byte_role::instruction_start)) {
+                    end_sub(address);
+                    new_block(address, 'c');
+                    current = 'c';
+                }
+                const bool data_inside = role == byte_role::inline_data;
+                if (data_inside && !in_sub) {
+                    in_sub = true;
+                    sub_start = address;
+                } else if (!data_inside) {
+                    end_sub(address);
+                }
+                continue;
+            }
+            end_sub(address);
+            if (cls == run_class::words) {
+                if (current != 'w' || table_start[address]) {
+                    new_block(address, 'w');
+                    current = 'w';
+                }
+                continue;
+            }
+            address = lay_out_data(address, splits, current) - 1;
+        }
+        end_sub(ADDRESS_SPACE);
+    }
+
+    // Where the file declares code, the bytes that a call or restart takes
+    // as in-line data are data sub-blocks, so
+    // that SkoolKit does not read them as instructions. The file's blocks
+    // stay as they are: blocks added where it said nothing would be roots
+    // of their own when it is read back, and change the analysis.
+    void lay_out_declared_code() {
+        for (const declared_block& block : record_.read->blocks) {
+            if (block.kind != block_kind::code) continue;
+            const uint32_t end = block.first + block.length;
+            for (uint32_t at = block.first; at < end;) {
+                const byte_role role = map_.roles[at];
+                if (role != byte_role::inline_data) {
+                    ++at;
+                    continue;
+                }
+                uint32_t run = at + 1;
+                while (run < end && map_.roles[run] == role) ++run;
+                add(at, added_kind::sub_block, "B " + address_text(at) + "," + std::to_string(run - at) + '\n');
+                at = run;
+            }
+        }
+    }
+
+    // The data run from address, cut where a label or note stands (the
+    // listing breaks its lines there too): runs of MIN_FILL_RUN equal bytes
+    // as s blocks, the rest as b blocks. Returns the run's end.
+    uint32_t lay_out_data(uint32_t address, const std::vector<bool>& splits, char& current) {
+        uint32_t end = address + 1;
+        while (end < ADDRESS_SPACE && image_.loaded(end) && !said_[end] && map_.roles[end] == byte_role::data &&
+               !splits[end]) {
+            ++end;
+        }
+        uint32_t at = address;
+        while (at < end) {
+            const uint8_t value = image_.byte(static_cast<uint16_t>(at));
+            uint32_t run = at + 1;
+            while (run < end && image_.byte(static_cast<uint16_t>(run)) == value) ++run;
+            if (run - at >= MIN_FILL_RUN) {
+                new_block(at, 's');
+                current = 's';
+                at = run;
+                continue;
+            }
+            if (current != 'b') {
+                new_block(at, 'b');
+                current = 'b';
+            } else if (at == address) {
+                // A label inside data: SkoolKit starts a statement there too.
+                add(at, added_kind::sub_block, "B " + address_text(at) + '\n');
+            }
+            uint32_t next = run;
+            while (next < end) {
+                const uint8_t v = image_.byte(static_cast<uint16_t>(next));
+                uint32_t r = next + 1;
+                while (r < end && image_.byte(static_cast<uint16_t>(r)) == v) ++r;
+                if (r - next >= MIN_FILL_RUN) break;
+                next = r;
+            }
+            at = next;
+        }
+        return end;
+    }
+
+    // The letter of the block in force at address, 0 where none is.
+    char letter_at(uint32_t address) const {
+        const auto after = starts_.upper_bound(address);
+        if (after == starts_.begin()) return 0;
+        return std::prev(after)->second;
+    }
+
+    // @ start at the first block, @ org at each region's first, an i block
+    // where each region ends: the bytes outside are no part of the image.
+    void add_region_marks() {
+        bool first = true;
+        for (std::optional<uint32_t> region = image_.next_loaded(0); region;) {
+            const uint32_t start = *region;
+            uint32_t end = start;
+            while (end < ADDRESS_SPACE && image_.loaded(end)) ++end;
+            if (starts_.count(start) == 0) {
+                const char holding = letter_at(start);
+                if (holding != 0 && holding != 'i') new_block(start, holding);
+            }
+            if (starts_.count(start) != 0 && letter_at(start) != 'i') {
+                if (first && !has_start_) add(start, added_kind::start, "@ " + address_text(start) + " start\n");
+                if (kept_names_.count(key("org", start)) == 0) {
+                    add(start, added_kind::org, "@ " + address_text(start) + " org\n");
+                }
+                first = false;
+            }
+            if (end < ADDRESS_SPACE) {
+                const char holding = letter_at(end);
+                if (holding != 0 && holding != 'i') new_block(end, 'i');
+            }
+            region = end < ADDRESS_SPACE ? image_.next_loaded(end) : std::nullopt;
+        }
+    }
+
+    uint32_t first_block() const {
+        const std::optional<uint32_t> first = image_.next_loaded(0);
+        const auto at = starts_.lower_bound(first.value_or(0));
+        return at == starts_.end() ? first.value_or(0) : at->first;
+    }
+
+    bool file_has_setting(std::string_view name, uint32_t address, const std::string& value,
+                          bool anywhere) const {
+        if (!file_) return false;
+        for (const control_setting& setting : file_->settings) {
+            if (setting.name == name && (anywhere || (setting.address == address && setting.value == value))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void add_setting(uint32_t address, std::string_view name, const std::string& value = {}) {
+        namespace d = control_directive;
+        const bool anywhere = name == d::NO_GUESS || name == d::DATA_LABELS;
+        if (file_has_setting(name, address, value, anywhere)) return;
+        add(address, added_kind::setting,
+            "@ " + address_text(address) + " " + std::string(name) + (value.empty() ? "" : "=" + value) + '\n');
+    }
+
+    void add_settings() {
+        namespace d = control_directive;
         const analysis_request& request = record_.request;
-        out_ += "; Written by dir80 --write-ctl: the analysis as a control file. Read it back\n";
-        out_ += "; with --ctl, edit it to correct the analysis.\n";
-        if (!request.guess) out_ += "@ $0000 no-guess\n";
-        if (request.data_labels) out_ += "@ $0000 data-labels\n";
+        const uint32_t first = first_block();
+        if (!request.guess) add_setting(first, d::NO_GUESS);
+        if (request.data_labels) add_setting(first, d::DATA_LABELS);
         std::vector<bool> written(ADDRESS_SPACE, false);
         for (const uint16_t entry : request.entries) {
-            if (written[entry]) continue;
+            if (written[entry] || entry_points_.count(entry) != 0) continue;
             written[entry] = true;
-            out_ += "@ " + address_text(entry) + " entry\n";
+            add_setting(entry, d::ENTRY);
         }
-        for (const declared_block& block : record_.declared) {
-            out_ += "@ " + address_text(block.first) + " declared=" + block_letter(block.kind) +
-                    "," + std::to_string(block.length) + '\n';
-        }
-        for (const inline_rule& rule : request.inline_rules) {
-            out_ += "@ " + address_text(rule.target) + " inline=" + inline_rule_text(rule) + '\n';
-        }
+        for (const inline_rule& rule : request.inline_rules) add_setting(rule.target, d::INLINE, inline_rule_text(rule));
         std::fill(written.begin(), written.end(), false);
         for (const uint16_t executed : request.executed) {
             if (written[executed]) continue;
             written[executed] = true;
-            out_ += "@ " + address_text(executed) + " executed\n";
+            add_setting(executed, d::EXECUTED);
         }
     }
 
-    // The kind the control file read declares at each address, if any.
-    std::vector<int> declared_kinds(std::vector<bool>& splits) {
-        std::vector<int> kinds(ADDRESS_SPACE, -1);
-        if (!record_.read) return kinds;
-        for (const declared_block& block : record_.read->blocks) {
-            std::fill(kinds.begin() + block.first, kinds.begin() + block.first + block.length,
-                      static_cast<int>(block.kind));
-            // Text and fills end their lines where a region ends; a gap ends
-            // them anyway.
-            if (block.first > 0 && record_.image.loaded(block.first - 1u)) {
-                data_splits_[block.first] = true;
-            }
-        }
-        for (const control_block& block : record_.read->source.blocks) splits[block.address] = true;
-        for (const control_sub_block& sub : record_.read->source.sub_blocks) {
-            if (sub.kind) splits[sub.address] = true;
-        }
-        return kinds;
-    }
-
-    // A block for every run of one class; code also splits where a call
-    // goes, tables where one starts, and every class where the control file
-    // read started a block, so that its comments stay with their blocks.
-    void lay_out_blocks() {
-        const code_map& map = record_.map;
-        std::vector<bool> splits(ADDRESS_SPACE, false);
-        const std::vector<int> kinds = declared_kinds(splits);
-        std::vector<bool> called(ADDRESS_SPACE, false);
-        for (const code_reference& reference : map.code_references) {
-            if (reference.call) called[reference.target] = true;
-        }
-        std::vector<bool> table_start(ADDRESS_SPACE, false);
-        for (const uint16_t table : map.tables) table_start[table] = true;
-
-        std::optional<run_class> current;
-        char current_letter = 0;
-        for (uint32_t address = 0; address < ADDRESS_SPACE; ++address) {
-            if (!record_.image.loaded(address)) continue;
-            const byte_role role = map.roles[address];
-            const run_class cls = class_of(role);
-            char letter = 'c';
-            bool split = false;
-            if (cls == run_class::code) {
-                // Code may start inside an instruction where the control file
-                // read started a block: the analysis reads it as it found it.
-                split =
-                    splits[address] || (called[address] && role == byte_role::instruction_start);
-            } else if (cls == run_class::words) {
-                letter = 'w';
-                split = table_start[address];
-            } else {
-                const int kind = kinds[address];
-                const bool data_kind = kind >= 0 &&
-                                       static_cast<block_kind>(kind) != block_kind::code &&
-                                       static_cast<block_kind>(kind) != block_kind::words;
-                letter = data_kind ? block_letter(static_cast<block_kind>(kind)) : 'b';
-                split = splits[address] || data_splits_[address];
-            }
-            if (current && *current == cls && letter == current_letter && !split) continue;
-            blocks_.push_back({address, letter, {}, {}, {}, {}});
-            current = cls;
-            current_letter = letter;
+    // Tables the analysis found are code addresses: a w block says words,
+    // this says what they mean.
+    void add_jump_tables() {
+        for (const uint16_t table : map_.tables) {
+            if (starts_.count(table) == 0 || starts_.at(table) != 'w') continue;
+            add_setting(table, control_directive::JUMP_TABLE);
         }
     }
 
-    // The index of the written block that holds address, if any.
-    std::optional<size_t> block_holding(uint32_t address) const {
-        const auto after = std::upper_bound(
-            blocks_.begin(), blocks_.end(), address,
-            [](uint32_t a, const written_block& block) { return a < block.address; });
-        if (after == blocks_.begin()) return std::nullopt;
-        return static_cast<size_t>(after - blocks_.begin() - 1);
-    }
-
-    void carry_block_comments() {
-        if (!record_.read) return;
-        const std::vector<control_block>& read = record_.read->source.blocks;
-        for (size_t i = 0; i < read.size(); ++i) {
-            const control_block& block = read[i];
-            const std::optional<size_t> at = block_holding(block.address);
-            if (at && blocks_[*at].address == block.address) {
-                written_block& target = blocks_[*at];
-                target.title = block.title;
-                target.description = block.description;
-                target.registers = block.registers;
-            } else {
-                // No block of the analysis starts here: the comments stand
-                // above the line instead.
-                std::vector<std::string> texts;
-                if (!block.title.empty()) texts.push_back(block.title);
-                texts.insert(texts.end(), block.description.begin(), block.description.end());
-                texts.insert(texts.end(), block.registers.begin(), block.registers.end());
-                for (const std::string& text : texts) {
-                    lines_.push_back(
-                        {block.address, "N " + address_text(block.address) + " " + text + '\n'});
-                }
-            }
-            // End comments go to the last block of the analysis inside it.
-            const uint32_t end = i + 1 < read.size() ? read[i + 1].address : ADDRESS_SPACE;
-            const std::optional<size_t> last = block_holding(end - 1);
-            if (!last) continue;
-            std::vector<std::string>& ends = blocks_[*last].end_comments;
-            ends.insert(ends.end(), block.end_comments.begin(), block.end_comments.end());
-        }
-    }
-
-    void gather_labels() {
-        std::unordered_set<std::string> written;
+    void add_labels() {
         for (const symbol& label : labels_by_address(record_.user, record_.labels)) {
-            if (!written.insert(label.name).second) continue;
-            lines_.push_back({label.address,
-                              "@ " + address_text(label.address) + " label=" + label.name + '\n'});
+            if (!named_.insert(label.name).second) continue;
+            label_at_.emplace(label.address, label.name);
+            add(label.address, added_kind::label, "@ " + address_text(label.address) + " label=" + label.name + '\n');
+        }
+        if (file_) {
+            for (const control_label& label : file_->labels) {
+                if (!label.name.empty()) label_at_.emplace(label.address, label.name);
+            }
         }
     }
 
-    void gather_comments() {
-        if (!record_.read) return;
-        const control_file& read = record_.read->source;
-        for (const control_comment& comment : read.mid_block_comments) {
-            lines_.push_back({comment.address,
-                              "N " + address_text(comment.address) + " " + comment.text + '\n'});
+    // skool2asm warns where an operand names a place of the image that has
+    // no label, or where a load's operand becomes a routine's label.
+    void add_nowarns() {
+        std::vector<bool> done(ADDRESS_SPACE, false);
+        for (const cross_reference& reference : map_.cross_references) {
+            if (done[reference.from] || !image_.loaded(reference.target)) continue;
+            const bool named = label_at_.count(reference.target) != 0;
+            const bool routine = map_.roles[reference.target] == byte_role::instruction_start;
+            const bool load = reference.kind == reference_kind::load || reference.kind == reference_kind::access;
+            if (named && !(load && routine)) continue;
+            if (kept_names_.count(key("nowarn", reference.from)) != 0) continue;
+            done[reference.from] = true;
+            add(reference.from, added_kind::nowarn, "@ " + address_text(reference.from) + " nowarn\n");
         }
-        for (const control_sub_block& sub : read.sub_blocks) {
-            if (sub.comment.empty()) continue;
-            lines_.push_back({sub.address, "  " + address_text(sub.address) + " " +
-                                               instruction_comment(sub.comment) + '\n'});
-        }
-        for (const control_comment& comment : read.multi_line_comments) {
-            std::string line = "M " + address_text(comment.address);
-            if (comment.length) line += "," + std::to_string(*comment.length);
-            lines_.push_back(
-                {comment.address, line + " " + instruction_comment(comment.text) + '\n'});
+    }
+
+    void place_additions() {
+        std::stable_sort(added_.begin(), added_.end(), [](const added_line& a, const added_line& b) {
+            return std::tie(a.address, a.kind) < std::tie(b.address, b.kind);
+        });
+        std::optional<line_placer> placer;
+        if (file_) placer.emplace(*file_);
+        for (size_t i = 0; i < added_.size(); ++i) {
+            const file_place anchor = placer ? placer->after(added_[i].address) : file_place{0, 0};
+            lines_.push_back({anchor, 2, i, std::move(added_[i].text)});
         }
     }
 
     const analysis_record& record_;
-    std::string out_;
-    std::vector<written_block> blocks_;
-    std::vector<bool> data_splits_ = std::vector<bool>(ADDRESS_SPACE, false);
-    std::vector<address_line> lines_;
+    const control_file* file_;
+    const code_map& map_;
+    const memory_image& image_;
+    std::vector<out_line> lines_;
+    std::vector<added_line> added_;
+    std::vector<bool> said_;
+    std::map<uint32_t, char> starts_;  // every block's letter by address, the file's and the added
+    std::unordered_set<std::string> named_;
+    std::unordered_set<uint32_t> entry_points_;
+    std::unordered_set<uint64_t> kept_names_;
+    std::multimap<uint32_t, std::string> label_at_;
+    bool has_start_ = false;
+    bool full_ = true;  // every loaded byte gets a block: no file, or one without blocks
 };
 
 }  // namespace
 
 std::string write_control_file(const analysis_record& record) {
     return control_writer(record).write();
+}
+
+bool written_from_analysis(const control_file& file) {
+    return std::any_of(file.notes.begin(), file.notes.end(), [](const control_note& note) {
+        return note.raw.compare(0, ANALYSIS_HEADER.size(), ANALYSIS_HEADER) == 0;
+    });
 }
 
 }  // namespace dir80_host

@@ -16,6 +16,8 @@ constexpr uint8_t SEEN_EXECUTED = 1;
 constexpr uint8_t SEEN_REWRITTEN = 2;
 constexpr uint8_t SEEN_MODIFIED = 4;
 constexpr uint16_t SYSTEM_RESTART = 0x0000;  // CP/M's warm boot, the MSX BIOS's reset
+constexpr uint8_t MSX_SLOT_PORT = 0xa8;
+constexpr uint16_t MSX_STACK = 0xf380;       // where the work area starts
 constexpr uint8_t EI = 0xfb;
 constexpr uint8_t NOP = 0x00;
 constexpr Z80EX_BYTE IDLE_BUS = 0xff;
@@ -111,6 +113,26 @@ public:
         }
     }
 
+    call_registers call_state() const {
+        call_registers r;
+        r.af = z80ex_get_reg(context_, regAF);
+        r.bc = z80ex_get_reg(context_, regBC);
+        r.de = z80ex_get_reg(context_, regDE);
+        r.hl = z80ex_get_reg(context_, regHL);
+        r.sp = z80ex_get_reg(context_, regSP);
+        r.pc = z80ex_get_reg(context_, regPC);
+        return r;
+    }
+
+    void set_call_state(const call_registers& r) {
+        z80ex_set_reg(context_, regAF, r.af);
+        z80ex_set_reg(context_, regBC, r.bc);
+        z80ex_set_reg(context_, regDE, r.de);
+        z80ex_set_reg(context_, regHL, r.hl);
+        z80ex_set_reg(context_, regSP, r.sp);
+        z80ex_set_reg(context_, regPC, r.pc);
+    }
+
     std::array<Z80EX_WORD, STATE_REGISTERS.size()> state() const {
         std::array<Z80EX_WORD, STATE_REGISTERS.size()> result{};
         for (size_t i = 0; i < STATE_REGISTERS.size(); ++i) result[i] = get(i);
@@ -139,11 +161,21 @@ bool is_index_prefix(uint8_t byte) { return byte == 0xdd || byte == 0xfd; }
 
 }  // namespace
 
-emulator::emulator(const memory_image& image, const machine_setup& setup)
-    : image_(image), setup_(setup), listed_(memory_image::SIZE, 0), seen_(memory_image::SIZE, 0) {
+emulator::emulator(const memory_image& image, const machine_setup& setup,
+                   std::vector<system_calls*> calls)
+    : image_(image), setup_(setup), calls_(std::move(calls)), served_by_(memory_image::SIZE, -1),
+      listed_(memory_image::SIZE, 0), seen_(memory_image::SIZE, 0) {
     for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
-        if (image.loaded(address))
+        if (image.loaded(address)) {
             listed_[address] = static_cast<uint16_t>(0x100u | image.byte(address));
+            continue;
+        }
+        for (size_t i = 0; i < calls_.size(); ++i) {
+            if (calls_[i]->serves(static_cast<uint16_t>(address))) {
+                served_by_[address] = static_cast<int8_t>(i);
+                break;
+            }
+        }
     }
 }
 
@@ -162,9 +194,21 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     machine& m = *machine_;
     const uint32_t frame = frame_length(setup_.kind);
     const uint32_t interrupt = interrupt_length(setup_.kind);
+    // The MSX's video processor holds its line until the status is read.
+    const bool held_line = frame != 0 && interrupt == 0;
     bus b{&m, false};
     cpu z80(b, frame != 0);
     z80.load(start);
+    // On the MSX a run from the reset leaves the slots to the BIOS; one from
+    // a program's entry finds them as the program expects them, the stack
+    // below the work area, and ends where the program returns to the reset.
+    const bool program_entry = setup_.kind == machine_kind::msx && start.pc != SYSTEM_RESTART;
+    if (program_entry) {
+        m.return_from_msx_hooks(image_);
+        m.write_port(MSX_SLOT_PORT, setup_.msx_entry_slots);
+        if (start.sp == 0) z80ex_set_reg(z80.get(), regSP, MSX_STACK);
+    }
+    const bool exits_at_restart = setup_.cpm_program || setup_.msx_program || program_entry;
 
     run_report report;
     report.start = start.pc;
@@ -204,16 +248,31 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
         if (begins) {
             if (pc == previous && z80ex_doing_halt(z80.get()) != 0) {
                 // Only an interrupt ends a halt.
-                if (frame == 0 || z80ex_get_reg(z80.get(), regIFF1) == 0) {
+                if (frame == 0 || z80ex_get_reg(z80.get(), regIFF1) == 0 ||
+                    (held_line && !m.interrupts_enabled())) {
                     report.end = run_end::halted;
                     break;
                 }
             } else {
                 ++report.instructions;
             }
-            if ((setup_.cpm_program || setup_.msx_program) && pc == SYSTEM_RESTART) {
+            if (exits_at_restart && pc == SYSTEM_RESTART) {
                 report.end = run_end::program_exit;
                 break;
+            }
+            if (prefix == 0 && served_by_[pc] >= 0) {
+                call_registers registers = z80.call_state();
+                const call_result result =
+                    calls_[static_cast<size_t>(served_by_[pc])]->serve(registers, m);
+                if (result == call_result::ended_run) {
+                    report.end = run_end::program_exit;
+                    break;
+                }
+                z80.set_call_state(registers);
+                // As long as the ret the routine ends with.
+                t += 10;
+                previous = pc;
+                continue;
             }
             if (prefix == 0 && m.read(pc) == NOP) {
                 if (slide_length == 0 || pc != static_cast<uint16_t>(slide_start + slide_length)) {
@@ -244,8 +303,11 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
                 frame_start = next_frame;
                 next_frame += frame;
                 in_frame = true;
+                if (held_line) m.start_frame();
             }
-            if (in_frame && prefix == 0) {
+            if (held_line) {
+                if (prefix == 0 && m.interrupt_line()) t += static_cast<uint64_t>(z80ex_int(z80.get()));
+            } else if (in_frame && prefix == 0) {
                 if (t - frame_start < interrupt) {
                     t += static_cast<uint64_t>(z80ex_int(z80.get()));
                 } else {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emulation/machine.h"
+#include "emulation/system_calls.h"
 #include "image/blank_memory.h"
 #include "image/memory_image.h"
 #include "inputs/loaded_program.h"
@@ -21,7 +22,7 @@ enum class run_end {
     time_bound,    // the T-states allowed were spent
     halted,        // halt with nothing to wake the processor
     endless_loop,  // the machine came back to a state it had been in, with no interrupt to come
-    program_exit,  // a CP/M or MSX program went back to 0x0000
+    program_exit,  // a CP/M or MSX program went back to 0x0000, or called for its end
     nop_slide,     // NOP_SLIDE nops in a row: the processor ran astray into blank
                    // memory; the run ends where the slide began, its nops not recorded
 };
@@ -42,7 +43,10 @@ using progress_report = std::function<void(const run_report& so_far, uint64_t li
 
 class emulator {
 public:
-    emulator(const memory_image& image, const machine_setup& setup);
+    // calls serve the addresses they claim where the image holds no byte;
+    // they must outlive the emulator.
+    emulator(const memory_image& image, const machine_setup& setup,
+             std::vector<system_calls*> calls = {});
 
     // Runs from start for at most limit T-states (at least 1).
     run_report run(const cpu_registers& start, uint64_t limit,
@@ -66,6 +70,8 @@ public:
 private:
     const memory_image& image_;
     machine_setup setup_;
+    std::vector<system_calls*> calls_;
+    std::vector<int8_t> served_by_;  // per address: the index into calls_, or -1
     std::vector<uint16_t> listed_;  // per address: 0x100 | the image's byte, or 0 when not loaded
     std::vector<uint8_t> seen_;     // per address: SEEN_* bits
 

@@ -7,7 +7,7 @@ namespace {
 
 // Kinds of input that no model here emulates run on the plain machine.
 constexpr machine_kind EMULATED[] = {machine_kind::plain, machine_kind::spectrum48,
-                                     machine_kind::spectrum128};
+                                     machine_kind::spectrum128, machine_kind::msx};
 
 }  // namespace
 
@@ -21,6 +21,7 @@ std::optional<machine_kind> machine_named(std::string_view name) {
 std::string_view name_of(machine_kind kind) {
     if (kind == machine_kind::spectrum48) return "spectrum48";
     if (kind == machine_kind::spectrum128) return "spectrum128";
+    if (kind == machine_kind::msx) return "msx";
     return "plain";
 }
 
@@ -28,9 +29,12 @@ bool is_spectrum(machine_kind kind) {
     return kind == machine_kind::spectrum48 || kind == machine_kind::spectrum128;
 }
 
+// The MSX's video processor (50 Hz, as C-BIOS's international machine has
+// it) draws 313 lines of 228 T-states.
 uint32_t frame_length(machine_kind kind) {
     if (kind == machine_kind::spectrum48) return 69888;
     if (kind == machine_kind::spectrum128) return 70908;
+    if (kind == machine_kind::msx) return 313 * 228;
     return 0;
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "emulation/cpm_bdos.h"
 #include "emulation/emulator.h"
+#include "emulation/inline_stubs.h"
 #include "emulation/machine_kind.h"
 #include "image/numbers.h"
 
@@ -26,8 +28,10 @@ std::string how_it_ended(const run_report& report, const emulation_request& requ
             return "ran astray into " + std::to_string(NOP_SLIDE) + " nops in a row at " +
                    hex16(report.end_address) + " (not listed as code)";
         case run_end::program_exit:
-            return request.setup.cpm_program ? "the program returned to CP/M"
-                                             : "the program returned to the BIOS";
+            if (request.setup.cpm_program) return "the program returned to CP/M";
+            return report.start == 0 ? "the program went back to the reset"
+                                     : "the program returned to the BIOS";
+
     }
     return {};
 }
@@ -73,12 +77,39 @@ run_end_state end_state(const machine& m, const run_report& report) {
     return state;
 }
 
+// A program's console output as lines of the messages: CR LF and a lone CR
+// end a line, and other control characters are spelled out, so that the
+// terminal shows what the program wrote without obeying it.
+std::string console_lines(const std::string& output) {
+    std::string shown;
+    constexpr char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < output.size(); ++i) {
+        const auto c = static_cast<unsigned char>(output[i]);
+        if (c == '\r') {
+            if (i + 1 >= output.size() || output[i + 1] != '\n') shown += '\n';
+        } else if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) {
+            shown += static_cast<char>(c);
+        } else {
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 0xf];
+        }
+    }
+    if (!shown.empty() && shown.back() != '\n') shown += '\n';
+    return shown;
+}
+
 }  // namespace
 
 emulation_findings emulate_program(const memory_image& image, const emulation_request& request,
                                    std::ostream& messages) {
     emulation_findings findings;
-    emulator machine_runs(image, request.setup);
+    inline_stubs stubs(request.stub_rules);
+    cpm_bdos bdos(request.cpm_version, request.console_input);
+    std::vector<system_calls*> calls;
+    if (!request.stub_rules.empty()) calls.push_back(&stubs);
+    if (request.setup.cpm_program) calls.push_back(&bdos);
+    emulator machine_runs(image, request.setup, calls);
     const std::vector<cpu_registers> starts = starts_of(image, request, messages);
     if (!starts.empty() && machine_runs.stand_in_rom()) {
         messages << "dir80: no ROM at 0x0000-0x3fff (load one with --rom): interrupts run "
@@ -93,6 +124,7 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
         progress_shown = true;
     };
     for (const cpu_registers& start : starts) {
+        bdos.restart();
         const run_report report = machine_runs.run(start, request.tstates, progress);
         if (terminal && progress_shown) messages << "\033[K";
         progress_shown = false;
@@ -101,6 +133,12 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
                  << report.tstates << " T-states; " << how_it_ended(report, request) << '\n';
         if (findings.runs == 0)
             findings.first_run_end = end_state(*machine_runs.last_machine(), report);
+        if (request.show_console && request.setup.cpm_program) {
+            const std::string& output = bdos.console_output();
+            messages << "dir80: console output of the run from " << hex16(start.pc)
+                     << (output.empty() ? ": none\n" : ":\n") << console_lines(output);
+        }
+        if (report.end == run_end::halted) findings.final_halts.push_back(report.end_address);
         ++findings.runs;
     }
     findings.executed = machine_runs.executed();

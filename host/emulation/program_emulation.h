@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_request.h"
 #include "emulation/machine.h"
 #include "image/memory_image.h"
 #include "inputs/loaded_program.h"
@@ -22,8 +23,15 @@ constexpr uint64_t DEFAULT_EMULATION_TSTATES = 50000000;
 struct emulation_request {
     machine_setup setup;
     uint64_t tstates = DEFAULT_EMULATION_TSTATES;  // per run
-    std::vector<uint16_t> entries;                 // loaded addresses
-    std::optional<cpu_registers> registers;        // a snapshot's
+    // Loaded addresses, and on the MSX 0x0000, the reset, which runs the BIOS.
+    std::vector<uint16_t> entries;
+    std::optional<cpu_registers> registers;  // a snapshot's
+    // Routines the machine stands in for with a ret, which take in-line data.
+    std::vector<inline_rule> stub_rules;
+    // A CP/M program's BDOS: its version and the console's input.
+    int cpm_version = 2;
+    std::string console_input;
+    bool show_console = false;  // each run's console output to the messages
 };
 
 // The machine as the first run left it, for writing its state.
@@ -38,6 +46,8 @@ struct emulation_findings {
     std::vector<uint16_t> executed;   // instruction starts, in address order
     std::vector<uint16_t> modified;   // image bytes a write changed
     std::vector<uint16_t> rewritten;  // instruction starts run from bytes the program wrote
+    // Halts where a run ended because nothing could end them.
+    std::vector<uint16_t> final_halts;
     size_t runs = 0;
     std::optional<run_end_state> first_run_end;
 };
@@ -45,9 +55,10 @@ struct emulation_findings {
 // Runs from the snapshot's PC first, when it lies in the image, then from
 // each other entry; a run from an entry other than the snapshot's PC starts
 // with the snapshot's other registers, or without one with every register
-// zero. Tells messages how each run ended, a long run's progress once a
-// second, and what it could not do: a PC outside the image, a Spectrum
-// without its ROM, code run from bytes the program wrote.
+// zero. Tells messages how each run ended (and with show_console what the
+// program wrote to the console), a long run's progress once a second, and
+// what it could not do: a PC outside the image, a Spectrum without its ROM,
+// code run from bytes the program wrote.
 emulation_findings emulate_program(const memory_image& image, const emulation_request& request,
                                    std::ostream& messages);
 

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "image/numbers.h"
 #include "inputs/binary_input.h"
+#include "inputs/bload_input.h"
 #include "inputs/cpm_input.h"
 #include "inputs/file_reading.h"
 #include "inputs/intel_hex.h"
@@ -40,7 +41,9 @@ constexpr read_limit BINARY_LIMIT = {memory_image::SIZE,
 
 void load_hex_records(std::string_view content, const input_request& request,
                       loaded_program& program) {
-    load_intel_hex(content, request.file, program.image);
+    if (const auto start = load_intel_hex(content, request.file, program.image)) {
+        program.entries.push_back({*start, "hex_start"});
+    }
 }
 
 void load_raw_bytes(std::string_view content, const input_request& request,
@@ -52,6 +55,10 @@ bool any_content(std::string_view, const std::string&) { return true; }
 
 bool msx_content(std::string_view content, const std::string&) {
     return looks_like_msx_cartridge(content);
+}
+
+bool bload_content(std::string_view content, const std::string&) {
+    return looks_like_bload_file(content);
 }
 
 std::string lower_extension(const std::string& file);
@@ -107,6 +114,12 @@ const std::vector<format_row>& formats() {
          msx_content,
          "an MSX cartridge loads where its header says",
          load_msx_cartridge},
+        {input_format::bload,
+         "bload",
+         {"bin"},
+         bload_content,
+         "a BLOAD file loads where its header says",
+         load_bload_file},
         {input_format::snapshot,
          "snapshot",
          {},

@@ -16,7 +16,7 @@
 
 namespace dir80_host {
 
-enum class input_format { automatic, binary, intel_hex, snapshot, tape, cpm, msx };
+enum class input_format { automatic, binary, intel_hex, snapshot, tape, cpm, msx, bload };
 
 struct input_source {
     std::string file;
@@ -44,8 +44,9 @@ std::optional<input_format> format_of_word(std::string_view word);
 
 // The format a file's name and content ask for: Intel HEX for .hex, .ihx,
 // .ihex and .ihe, a CP/M program for .com, an MSX cartridge for .rom, .mx1
-// and .mx2 starting with "AB" (in any case), a snapshot or tape where
-// libspectrum identifies one, raw binary otherwise.
+// and .mx2 starting with "AB" (in any case) or the MSX2 SUB-ROM starting
+// with "CD", an MSX BLOAD file for .bin with its header, a snapshot or tape
+// where libspectrum identifies one, raw binary otherwise.
 input_format format_for(const std::string& file, std::string_view content);
 
 // Loads one input into program: binary at its own origin or else

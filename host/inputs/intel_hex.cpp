@@ -46,7 +46,8 @@ std::string_view trim_line_end(std::string_view line) {
 
 class record_reader {
 public:
-    record_reader(const std::string& file, memory_image& image) : file_(file), image_(image) {}
+    record_reader(const std::string& file, memory_image& image, const hex_bounds* bounds)
+        : file_(file), image_(image), bounds_(bounds) {}
 
     // Returns false once the end-of-file record is read.
     bool read(std::string_view line, size_t line_number) {
@@ -69,6 +70,12 @@ public:
 
         switch (type) {
             case DATA:
+                if (bounds_ && count > 0 &&
+                    (base_ + offset < bounds_->first || base_ + offset + count - 1 > bounds_->last)) {
+                    fail("the record loads " + hex16(base_ + offset) + "-" +
+                         hex16(base_ + offset + count - 1) + ", outside " + bounds_->place + " " +
+                         hex16(bounds_->first) + "-" + hex16(bounds_->last));
+                }
                 image_.load(base_ + offset, data, count, file_, where_);
                 return true;
             case END_OF_FILE:
@@ -83,13 +90,33 @@ public:
             case START_SEGMENT_ADDRESS:
             case START_LINEAR_ADDRESS:
                 if (count != 4) fail("a start address record must hold 4 bytes");
+                take_start(type, data);
                 return true;
             default:
                 fail("unknown record type " + hex8(type));
         }
     }
 
+    std::optional<uint16_t> start() const { return start_; }
+
 private:
+    // A segment record holds CS and IP, the address CS * 16 + IP; a linear
+    // one the address itself. Both must name an address of 64 KiB.
+    void take_start(uint8_t type, const uint8_t* data) {
+        const uint32_t high = static_cast<uint32_t>(data[0] << 8 | data[1]);
+        const uint32_t low = static_cast<uint32_t>(data[2] << 8 | data[3]);
+        const uint32_t address = type == START_SEGMENT_ADDRESS ? high * 16 + low : high << 16 | low;
+        if (address >= memory_image::SIZE) {
+            fail("the start address " + hex16(address) + " lies outside the 64 KiB address space");
+        }
+        if (start_ && *start_ != address) {
+            fail("a second start address " + hex16(address) + " differs from " + hex16(*start_) +
+                 " at " + start_where_);
+        }
+        start_ = static_cast<uint16_t>(address);
+        start_where_ = where_;
+    }
+
     [[noreturn]] void fail(const std::string& message) const {
         throw input_error(where_ + ": " + message);
     }
@@ -127,8 +154,11 @@ private:
 
     const std::string& file_;
     memory_image& image_;
+    const hex_bounds* bounds_;
     std::string where_;
     uint32_t base_ = 0;
+    std::optional<uint16_t> start_;
+    std::string start_where_;
 };
 
 }  // namespace
@@ -153,8 +183,9 @@ bool looks_like_intel_hex(std::string_view content) {
     return (line.size() - 1) / 2 == count + RECORD_OVERHEAD && (sum & 0xff) == 0;
 }
 
-void load_intel_hex(std::string_view text, const std::string& file, memory_image& image) {
-    record_reader reader(file, image);
+std::optional<uint16_t> load_intel_hex(std::string_view text, const std::string& file,
+                                       memory_image& image, const hex_bounds* bounds) {
+    record_reader reader(file, image, bounds);
     size_t line_number = 0;
     while (!text.empty()) {
         const size_t newline = text.find('\n');
@@ -162,7 +193,7 @@ void load_intel_hex(std::string_view text, const std::string& file, memory_image
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++line_number;
         if (line.empty()) continue;
-        if (!reader.read(line, line_number)) return;
+        if (!reader.read(line, line_number)) return reader.start();
     }
     throw input_error(file + ": no end-of-file record (the file may be cut short)");
 }

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "image/address_range.h"
 #include "image/memory_image.h"
 
 namespace dir80_host {
 
-enum class machine_kind : uint8_t { plain, spectrum48, spectrum128 };
+enum class machine_kind : uint8_t { plain, spectrum48, spectrum128, msx };
 
 // The system software a program calls, where its format says so.
 enum class program_system : uint8_t { none, cpm, msx };
@@ -80,6 +81,10 @@ struct loaded_program {
     // What the run should tell the user about the inputs (blocks of a tape
     // left out, and why), one line each.
     std::vector<std::string> notes;
+    // An MSX cartridge's ROM, and the entry its machine's BIOS calls by
+    // itself once it has started (INIT).
+    std::optional<address_range> cartridge;
+    std::optional<uint16_t> started_by_bios;
 };
 
 }  // namespace dir80_host

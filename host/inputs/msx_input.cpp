@@ -64,30 +64,56 @@ uint32_t origin_of(std::string_view content, size_t fields) {
     return any ? PAGE2 : PAGE1;
 }
 
+bool starts_with_id(std::string_view content, char first, char second) {
+    return content.size() >= 2 && content[0] == first && content[1] == second;
+}
+
+// A system ROM without a header, named MSX by --format msx: the BIOS, from
+// 0x0000, which the processor enters at the reset and at its interrupts.
+void load_bios_image(std::string_view content, const input_request& request,
+                     loaded_program& program) {
+    const std::string& file = request.file;
+    if (content.empty()) throw input_error(file + ": the file is empty");
+    if (content.size() > LARGEST_CARTRIDGE) {
+        throw input_error(file + ": " + std::to_string(content.size()) +
+                          " bytes, with no \"AB\" or \"CD\" header, is more than the 32 KiB of an "
+                          "MSX BIOS at 0x0000");
+    }
+    program.image.load(0, reinterpret_cast<const uint8_t*>(content.data()), content.size(), file,
+                       file);
+    for (const uint16_t entry : {uint16_t{0x0000}, uint16_t{0x0038}, uint16_t{0x0066}}) {
+        if (entry < content.size()) program.entries.push_back({entry, ""});
+    }
+    program.system = program_system::msx;
+}
+
 }  // namespace
 
 bool looks_like_msx_cartridge(std::string_view content) {
-    return content.size() >= 2 && content[0] == 'A' && content[1] == 'B';
+    return starts_with_id(content, 'A', 'B') || starts_with_id(content, 'C', 'D');
 }
 
 void load_msx_cartridge(std::string_view content, const input_request& request,
                         loaded_program& program) {
     const std::string& file = request.file;
     if (!looks_like_msx_cartridge(content)) {
-        throw input_error(file + ": not an MSX cartridge: it does not start with \"AB\"");
+        load_bios_image(content, request, program);
+        return;
     }
+    // The MSX2 SUB-ROM has the header of a cartridge, with "CD", at 0x0000.
+    const bool subrom = starts_with_id(content, 'C', 'D');
+    const std::string what = subrom ? "MSX SUB-ROM" : "MSX cartridge";
     if (content.size() < HEADER_SIZE) {
-        throw input_error(file + ": the MSX cartridge header is cut short: " +
+        throw input_error(file + ": the " + what + " header is cut short: " +
                           std::to_string(content.size()) + " of 16 bytes");
     }
     if (content.size() > LARGEST_CARTRIDGE) {
-        throw input_error(file + ": " + std::to_string(content.size()) +
-                          " bytes is more than the 32 KiB an MSX cartridge shows without a "
-                          "mapper, which dir80 does not model");
+        throw input_error(file + ": " + std::to_string(content.size()) + " bytes is more than the 32 KiB an " +
+                          what + " shows without a mapper, which dir80 does not model");
     }
     const bool short_header = has_short_header(content);
     const size_t fields = short_header ? SHORT_HEADER_FIELDS : FIELDS.size();
-    const uint32_t origin = origin_of(content, fields);
+    const uint32_t origin = subrom ? 0 : origin_of(content, fields);
     const uint32_t end = origin + static_cast<uint32_t>(content.size());
     bool any = false;
     for (size_t i = 0; i < fields; ++i) {
@@ -96,29 +122,34 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
         if (address == 0) continue;
         any = true;
         if (address < origin + HEADER_SIZE || address >= end) {
-            throw input_error(file + ": the MSX cartridge header's " + field.name + " address " +
-                              hex16(address) + " lies outside the cartridge past its header (" +
+            throw input_error(file + ": the " + what + " header's " + field.name + " address " +
+                              hex16(address) + " lies outside the " +
+                              (subrom ? "ROM" : "cartridge") + " past its header (" +
                               hex16(origin + HEADER_SIZE) + "-" + hex16(end - 1) + ")");
         }
     }
     if (short_header) {
-        warn(file + ": the MSX cartridge header's reserved bytes " +
+        warn(file + ": the " + what + " header's reserved bytes " +
              hex16(origin + RESERVED_FIRST) + "-" + hex16(origin + HEADER_SIZE - 1) +
              " are not zero: read as a short header, INIT alone, with the program's bytes after it");
     }
     // Some cartridges hold no program to start, only routines that others
     // find by a signature (MSX-MUSIC's "APRLOPLL"): they are listed all the same.
     if (!any) {
-        warn(file +
-             (short_header ? ": the MSX cartridge header names no INIT address"
-                           : ": the MSX cartridge header names no INIT, STATEMENT, DEVICE or "
-                             "TEXT address") +
-             ": no entry to trace from (give --entry)");
+        warn(file + ": the " + what +
+             (short_header ? " header names no INIT address"
+                           : " header names no INIT, STATEMENT, DEVICE or TEXT address") +
+             (subrom ? ": its entries are traced from the SUB-ROM's table"
+                     : ": no entry to trace from (give --entry)"));
     }
 
     program.image.load(origin, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
                        file, file);
     program.system = program_system::msx;
+    if (!subrom) {
+        program.cartridge = address_range{origin, end - 1};
+        if (const uint16_t init = word_at(content, 2); init != 0) program.started_by_bios = init;
+    }
     for (size_t i = 0; i < fields; ++i) {
         const header_field& field = FIELDS[i];
         const uint16_t address = word_at(content, field.offset);
@@ -134,6 +165,16 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
     // six reserved bytes are no addresses at all.
     const auto at = [&](size_t offset) { return static_cast<uint16_t>(origin + offset); };
     program.blocks.push_back({at(0), 2, known_data::text});
+    if (subrom) {
+        // At 0x0000 a zero word would be taken for the address of code
+        // there: the SUB-ROM's unset fields are bytes.
+        for (size_t i = 0; i < fields; ++i) {
+            const bool set = word_at(content, FIELDS[i].offset) != 0 && FIELDS[i].code;
+            program.blocks.push_back({at(FIELDS[i].offset), 2, set ? known_data::words : known_data::bytes});
+        }
+        if (!short_header) program.blocks.push_back({at(10), 6, known_data::bytes});
+        return;
+    }
     if (short_header) {
         program.blocks.push_back({at(2), 2, known_data::words});
         return;

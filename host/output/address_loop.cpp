@@ -6,6 +6,7 @@
 #include "analysis/cpu_reading.h"
 #include "common/address_wrap.h"
 #include "image/numbers.h"
+#include "output/skool_macros.h"
 #include "output/word_lines.h"
 
 namespace dir80_host {
@@ -45,14 +46,35 @@ private:
     size_t next_ = 0;
 };
 
-// Hands writer each comment of cursor due at address, wrapped; with
-// closing_only, only those that end a block before it.
-void write_comments(address_cursor<placed_comment>& cursor, uint32_t address, line_writer& writer,
-                    bool closing_only = false) {
+// Hands writer each comment of cursor due at address, its macros
+// rendered; with closing_only, only those that end a block before it.
+// Returns the last comment handed out that stands before each line it
+// covers, if any.
+const placed_comment* write_comments(address_cursor<placed_comment>& cursor, uint32_t address,
+                                     line_writer& writer, const std::vector<symbol>& labels,
+                                     bool closing_only = false) {
+    const placed_comment* each_line = nullptr;
     while (cursor.due(address) && (!closing_only || cursor.next().closing)) {
-        for (const std::string& line : wrapped_comment(cursor.take().text)) writer.comment(line);
+        const placed_comment& comment = cursor.take();
+        writer.user_comment(comment, render_skool_macros(comment.text, labels));
+        if (comment.each_line) each_line = &comment;
     }
+    return each_line;
 }
+
+// Walks the ascending starts of the user's blocks along with the loop.
+class start_cursor {
+public:
+    explicit start_cursor(const std::vector<uint16_t>& starts) : starts_(starts) {}
+    bool at(uint32_t address) {
+        while (next_ < starts_.size() && starts_[next_] < address) ++next_;
+        return next_ < starts_.size() && starts_[next_] == address;
+    }
+
+private:
+    const std::vector<uint16_t>& starts_;
+    size_t next_ = 0;
+};
 
 constexpr const char* DROPPED_PREFIX = "cpu: prefix ignored";
 
@@ -141,7 +163,45 @@ uint32_t instruction_line(const module_api& module, const memory_image& image, u
     return taken;
 }
 
+// The line of the statement that holds address, up to the first place
+// where a line must stand apart; returns where it ends.
+uint32_t statement_line(const memory_image& image, const data_statement& statement, uint32_t address,
+                        uint32_t limit, const std::vector<byte_role>& roles,
+                        const address_cursor<symbol>& labels, const address_cursor<address_note>& notes,
+                        const address_cursor<placed_comment>& headings,
+                        const address_cursor<placed_comment>& line_comments, start_cursor& line_starts,
+                        const std::string& note, const std::vector<symbol>& names, line_writer& writer) {
+    const byte_role role = roles[address];
+    uint32_t end = address + 1;
+    limit = std::min(limit, statement.address + statement.length);
+    while (end < limit && image.loaded(end) && roles[end] == role && !labels.at(end) && !notes.at(end) &&
+           !headings.due(end) && !line_comments.due(end) && !line_starts.at(end)) {
+        ++end;
+    }
+    const uint32_t offset = address - statement.address;
+    const uint32_t count = end - address;
+    if (statement.form == statement_form::words && (offset % 2 != 0 || count % 2 != 0)) {
+        writer.data(address, count, note);
+    } else if (statement.form == statement_form::fill && !is_one_value(image, address, count)) {
+        write_fills(image, address, end, note, writer);
+    } else {
+        writer.statement(statement, offset, count, note, names);
+    }
+    return end;
+}
+
 }  // namespace
+
+void line_writer::user_comment(const placed_comment& comment, const rendered_text& text) {
+    static_cast<void>(comment);
+    std::string_view rest = text.text;
+    for (;;) {
+        const size_t newline = rest.find('\n');
+        for (const std::string& line : wrapped_comment(rest.substr(0, newline))) this->comment(line);
+        if (newline == std::string_view::npos) break;
+        rest.remove_prefix(newline + 1);
+    }
+}
 
 void write_lines(const module_api& module, const memory_image& image, const address_range& range,
                  const code_layout* layout, line_writer& writer) {
@@ -158,6 +218,13 @@ void write_lines(const module_api& module, const memory_image& image, const addr
     static const std::vector<declared_block> no_blocks;
     const std::vector<declared_block>& styled = layout ? layout->styled_blocks : no_blocks;
     size_t next_styled = 0;
+    static const std::vector<data_statement> no_statements;
+    const std::vector<data_statement>& statements = layout ? layout->statements : no_statements;
+    size_t next_statement = 0;
+    static const std::vector<uint16_t> no_starts;
+    start_cursor line_starts(layout ? layout->line_starts : no_starts);
+    const std::vector<symbol>& names = layout ? layout->labels : no_labels;
+    const placed_comment* each_line = nullptr;
     char text[LINE_BUFFER_SIZE];
     bool in_region = false;
     uint32_t address = range.first;
@@ -170,10 +237,10 @@ void write_lines(const module_api& module, const memory_image& image, const addr
             continue;
         }
         // A block that ends before a gap is closed before the next region.
-        write_comments(headings, address, writer, true);
+        write_comments(headings, address, writer, names, true);
         if (!in_region) writer.region(address);
         in_region = true;
-        write_comments(headings, address, writer);
+        write_comments(headings, address, writer, names);
         if (!layout) {
             address += instruction_line(module, image, address, 0, {}, text, writer);
             continue;
@@ -185,13 +252,31 @@ void write_lines(const module_api& module, const memory_image& image, const addr
             writer.commented_label(labels.take(), comments.take().text);
         }
         while (labels.at(address)) writer.label(labels.take());
-        write_comments(line_comments, address, writer);
+        const bool fresh = line_comments.due(address);
+        if (const placed_comment* repeated = write_comments(line_comments, address, writer, names)) {
+            each_line = repeated;
+        }
+        if (!fresh && each_line && address > each_line->address &&
+            address < each_line->address + each_line->span) {
+            writer.user_comment(*each_line, render_skool_macros(each_line->text, names));
+        }
         notes.skip_to(address);
         std::string note;
         while (notes.at(address)) note += (note.empty() ? "" : "; ") + notes.take().text;
 
         const std::vector<byte_role>& roles = layout->map->roles;
         const byte_role role = roles[address];
+        while (next_statement < statements.size() &&
+               statements[next_statement].address + statements[next_statement].length <= address) {
+            ++next_statement;
+        }
+        if ((role == byte_role::data || role == byte_role::word) && next_statement < statements.size() &&
+            statements[next_statement].address <= address) {
+            address = statement_line(image, statements[next_statement], address, range.last + 1, roles,
+                                     labels, notes, headings, line_comments, line_starts, note, names,
+                                     writer);
+            continue;
+        }
         if (role == byte_role::instruction_start) {
             writer.found_by(layout->map->origins[address]);
             address += instruction_line(module, image, address, layout->map->lengths[address], note,
@@ -221,7 +306,8 @@ void write_lines(const module_api& module, const memory_image& image, const addr
         }
         uint32_t end = address + 1;
         while (end < limit && image.loaded(end) && roles[end] == role && role != byte_role::word &&
-               !labels.at(end) && !notes.at(end) && !headings.due(end) && !line_comments.due(end)) {
+               !labels.at(end) && !notes.at(end) && !headings.due(end) && !line_comments.due(end) &&
+               !line_starts.at(end)) {
             ++end;
         }
         if (role == byte_role::instruction_inside) {
@@ -244,7 +330,7 @@ void write_lines(const module_api& module, const memory_image& image, const addr
     while (headings.due(range.last + 1)) {
         const placed_comment& comment = headings.take();
         if (!comment.closing || comment.address != range.last + 1) continue;
-        for (const std::string& line : wrapped_comment(comment.text)) writer.comment(line);
+        writer.user_comment(comment, render_skool_macros(comment.text, names));
     }
 }
 

@@ -10,19 +10,30 @@
 #include "image/address_range.h"
 #include "image/memory_image.h"
 #include "module/module_loader.h"
+#include "output/data_statements.h"
 #include "output/line_writer.h"
 #include "output/listing_writer.h"
 #include "symbols/symbol_table.h"
 
 namespace dir80_host {
 
+// What a comment of the user's is to its block: its title, a paragraph of
+// its description, a register on entry, a comment above a line or at its
+// end, or the comment of the instructions of a sub-block.
+enum class comment_kind : uint8_t { comment, title, description, registers, end, instructions };
+
 // A comment of the user's, shown before the first line at or after its
-// address. A closing comment ends a block: it is shown at the end too, when
-// the lines stop right before its address.
+// address; its text may hold line breaks. A closing comment ends a block:
+// it is shown at the end too, when the lines stop right before its
+// address. An instruction comment covers span bytes (shown beside them on
+// the page), and with each_line stands before every line of them.
 struct placed_comment {
     uint32_t address;
     std::string text;
     bool closing = false;
+    comment_kind kind = comment_kind::comment;
+    uint32_t span = 0;
+    bool each_line = false;
 };
 
 // What decides the lines beyond the bytes: which bytes are code, and the
@@ -39,6 +50,10 @@ struct code_layout {
     // Data the user declared text (quoted wherever it is printable) or
     // zeros (runs of one value in one ds line), ordered by address.
     std::vector<declared_block> styled_blocks = {};
+    // Data statements the user laid out, and the starts of the user's
+    // blocks and sub-blocks, where data lines break; both by address.
+    std::vector<data_statement> statements = {};
+    std::vector<uint16_t> line_starts = {};
 };
 
 // The longest comment line, "; " included; longer comments are split at

@@ -7,6 +7,7 @@
 #include "image/numbers.h"
 #include "output/assembler_text.h"
 #include "output/data_lines.h"
+#include "output/data_statements.h"
 #include "output/source_lines.h"
 #include "output/word_lines.h"
 
@@ -44,6 +45,11 @@ void assembly_writer::commented_label(const symbol& label, std::string_view comm
 void assembly_writer::word(uint32_t, uint16_t value, std::string_view name,
                            std::string_view note) {
     append_source_line(body_, INDENT + word_line_text(value, name), note);
+}
+
+void assembly_writer::statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                                std::string_view note, const std::vector<symbol>& labels) {
+    append_source_line(body_, INDENT + statement_text(image_, statement, offset, count, labels), note);
 }
 
 void assembly_writer::instruction(uint32_t address, const char* text, uint32_t length,

@@ -32,6 +32,8 @@ public:
     void commented_label(const symbol& label, std::string_view comment) override;
     void word(uint32_t address, uint16_t value, std::string_view name,
               std::string_view note) override;
+    void statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                   std::string_view note, const std::vector<symbol>& labels) override;
 
     // The whole source: a heading, an equ line for each of defined that no
     // label line placed, a comment naming the symbols left_out, and the

@@ -7,9 +7,13 @@
 #include <string_view>
 
 #include "analysis/code_map.h"
+#include "output/data_statements.h"
+#include "output/skool_macros.h"
 #include "symbols/symbol_table.h"
 
 namespace dir80_host {
+
+struct placed_comment;
 
 class line_writer {
 public:
@@ -50,6 +54,17 @@ public:
         (void)comment;
         this->label(label);
     }
+    // count bytes from offset on of a data statement the user laid out,
+    // all loaded (words: an even count from an even offset; a fill: one
+    // value); labels name words. Without a form of its own, data.
+    virtual void statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                           std::string_view note, const std::vector<symbol>& labels) {
+        (void)labels;
+        data(statement.address + offset, count, note);
+    }
+    // A comment of the user's, its macros rendered as text says. Without a
+    // form of its own: each of its lines, wrapped, as comment lines.
+    virtual void user_comment(const placed_comment& comment, const rendered_text& text);
     // The word at address (two loaded bytes) of an address table: value,
     // named by name where name is not empty. Without a form of its own,
     // two bytes of data.

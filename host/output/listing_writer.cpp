@@ -8,6 +8,7 @@
 #include "common/byte_column.h"
 #include "image/numbers.h"
 #include "output/data_lines.h"
+#include "output/data_statements.h"
 #include "output/word_lines.h"
 
 namespace dir80_host {
@@ -52,6 +53,18 @@ void listing_writer::word(uint32_t address, uint16_t value, std::string_view nam
     append_origin_column();
     if (options_.byte_column) append_byte_column(address, 2);
     out_ += word_line_text(value, name);
+    append_note(note);
+    out_ += '\n';
+}
+
+void listing_writer::statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                               std::string_view note, const std::vector<symbol>& labels) {
+    const uint32_t address = statement.address + offset;
+    append_hex4(out_, address);
+    out_ += "  ";
+    append_origin_column();
+    if (options_.byte_column) append_byte_column(address, count);
+    out_ += statement_text(image_, statement, offset, count, labels);
     append_note(note);
     out_ += '\n';
 }

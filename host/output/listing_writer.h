@@ -40,6 +40,8 @@ public:
     void commented_label(const symbol& label, std::string_view comment) override;
     void word(uint32_t address, uint16_t value, std::string_view name,
               std::string_view note) override;
+    void statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                   std::string_view note, const std::vector<symbol>& labels) override;
 
 private:
     void data_lines(uint32_t address, uint32_t count, std::string_view note, bool as_text);

@@ -15,6 +15,8 @@
 #include "inputs/rzx_input.h"
 #include "module/module_loader.h"
 #include "module/option_words.h"
+#include "platforms/msx_subrom_names.h"
+#include "platforms/platform_names.h"
 #include "symbols/program_labels.h"
 #include "symbols/skipped_names.h"
 #include "symbols/symbol_file.h"
@@ -34,6 +36,18 @@ std::vector<declared_block> known_blocks(const loaded_program& program) {
         blocks.push_back({known.first, known.length, kind});
     }
     return blocks;
+}
+
+// The BIOS's routines that take in-line data after the restart or call
+// that reaches them: SYNCHR, the character to check, and CALLF, a slot and
+// an address. A user's rule for the same routine comes later and wins.
+std::vector<inline_rule> platform_inline_rules(program_system system) {
+    if (system != program_system::msx) return {};
+    inline_rule synchr{0x0008, inline_kind::count};
+    synchr.count = 1;
+    inline_rule callf{0x0030, inline_kind::count};
+    callf.count = 3;
+    return {synchr, callf};
 }
 
 // The executed addresses of the maps that lie in the image; a count of the
@@ -80,7 +94,9 @@ std::string project::tape_blocks_text() const {
 }
 
 void project::load() {
+    // The MSX machine takes --rom for its BIOS; the listing does not show it.
     input_options inputs = settings_.input;
+    if (settings_.emulation.machine == machine_kind::msx) inputs.rom_file.clear();
     inputs.run_tapes = tapes_run_on_machine();
     const std::string& recording = settings_.emulation.recording;
     if (!recording.empty()) recording_content_ = read_file(recording);
@@ -100,6 +116,9 @@ void project::load() {
         throw usage_error("--load runs tapes, and no input is a tape");
     }
     check_machine_options(tape_loaded);
+    platform_ = program_.system;
+    if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
+    platform_names_ = platform_names(platform_, program_.image);
     read_symbols();
     range_ = resolve_range(settings_.output.range, program_.image);
     if (!settings_.control_file.empty()) {
@@ -107,8 +126,7 @@ void project::load() {
         decisions_ = read_control_file(read_file(path), path);
         have_decisions_ = true;
         plan_decisions();
-        const std::string note = ignored_lines_note(decisions_);
-        if (!note.empty()) messages_ << "dir80: note: " << note << '\n';
+        for (const std::string& warning : plan_->warnings) warn(warning);
     }
     gather_symbols();
     build_request();
@@ -169,6 +187,8 @@ void project::read_symbols() {
     for (const std::string& file : settings_.symbol_files) {
         reader.read(read_file(file), display_name(file));
     }
+    reader.finish();
+    symbol_functions_ = reader.functions();
 }
 
 // The symbol files' names, then the control file's labels, then the names
@@ -207,6 +227,15 @@ void project::build_request() {
         }
         request.entries.push_back(static_cast<uint16_t>(entry));
     }
+    if (!analysis.linear && platform_ == program_system::msx && holds_msx_subrom(image)) {
+        // The SUB-ROM's header names no routine: its documented entries are
+        // where its callers come in, where it holds more than blank memory.
+        for (const platform_name& entry : msx_subrom_names()) {
+            if (image.loaded(entry.address) && image.byte(entry.address) != 0) {
+                request.entries.push_back(entry.address);
+            }
+        }
+    }
     if (!analysis.linear) {
         for (const named_entry& entry : program_.entries) {
             if (image.loaded(entry.address)) {
@@ -220,8 +249,13 @@ void project::build_request() {
             }
         }
     }
+    // After the inputs' own, as a control file's entries come after them.
+    if (analysis.entry_symbols) add_function_entries(request);
     request.blocks = known_blocks(program_);
-    request.inline_rules = analysis.inline_rules;
+    request.inline_rules = platform_inline_rules(platform_);
+    default_rules_ = request.inline_rules.size();
+    request.inline_rules.insert(request.inline_rules.end(), analysis.inline_rules.begin(),
+                                analysis.inline_rules.end());
     request.executed = executed_addresses(analysis.execution_maps, image, messages_);
     request.guess = analysis.guess;
     request.data_labels = analysis.data_labels;
@@ -232,12 +266,33 @@ void project::build_request() {
     request_ = std::move(request);
 }
 
+// --entry-symbols: the routines the symbol files name, where they are loaded.
+void project::add_function_entries(analysis_request& request) const {
+    size_t outside = 0;
+    for (const uint16_t address : symbol_functions_) {
+        if (program_.image.loaded(address)) {
+            request.entries.push_back(address);
+        } else {
+            ++outside;
+        }
+    }
+    if (symbol_functions_.empty()) {
+        messages_ << "dir80: note: --entry-symbols: no symbol file names a function that dir80 "
+                     "can place (sdcc's .noi, .map and .sym name them)\n";
+    } else if (outside > 0) {
+        messages_ << "dir80: note: --entry-symbols: " << outside
+                  << (outside == 1 ? " function lies" : " functions lie")
+                  << " outside the image and " << (outside == 1 ? "is" : "are")
+                  << " not traced\n";
+    }
+}
+
 // Outputs that need an analysis the request cannot give are refused before
 // the module starts.
 void project::check_outputs() const {
     const output_settings& output = settings_.output;
     const bool analysed = has_roots(request_) || have_decisions_;
-    if (!request_.inline_rules.empty() && !analysed) {
+    if (request_.inline_rules.size() > default_rules_ && !analysed) {
         messages_ << "dir80: note: in-line rules apply to traced code only; without --entry or "
                      "--execution-map they change nothing\n";
     }

@@ -90,6 +90,9 @@ private:
     void gather_symbols();
     void plan_decisions();
     void build_request();
+    void add_function_entries(analysis_request& request) const;
+    void adopt_platform_names(const code_map* map);
+    analysis_request request_to_write() const;
     void check_outputs() const;
     void start_module();
     void run_emulation();
@@ -98,8 +101,10 @@ private:
     void take_recording_start();
     std::optional<spectrum_roms> roms_outside_image(machine_kind kind) const;
     void trace();
-    code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
+    code_map traced_map(analysis_request request, std::vector<declared_block>* used,
+                        const code_map* without_emulation = nullptr) const;
     void tell_origins(const code_map& map) const;
+    symbol_table without_unnamed(symbol_table labels) const;
     void apply_edit(const std::function<void(control_file&)>& change);
 
     const symbol_table& offered_symbols() const;
@@ -116,12 +121,16 @@ private:
     std::string recording_content_;  // --rzx, as read
     address_range range_{};
     symbol_table file_symbols_;  // the symbol files' alone
+    std::vector<uint16_t> symbol_functions_;  // the routines they name
     symbol_table symbols_;       // with the control file's labels and the inputs' own
     assembler_symbols for_source_;
     bool have_decisions_ = false;  // a control file was read, or an edit made
     control_file decisions_;
     std::optional<control_plan> plan_;
     analysis_request request_;
+    program_system platform_ = program_system::none;  // the inputs', or the machine's
+    std::vector<named_address> platform_names_;
+    size_t default_rules_ = 0;  // the platform's in-line rules, first in request_
     std::unique_ptr<loaded_module> module_;
     analysis_result result_;
 };

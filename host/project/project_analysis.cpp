@@ -7,6 +7,8 @@
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
+#include "control/control_writer.h"
+#include "emulation/dead_halts.h"
 #include "emulation/machine_kind.h"
 #include "emulation/run_time_notes.h"
 #include "emulation/rzx_playback.h"
@@ -17,8 +19,10 @@
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
 #include "module/module_location.h"
+#include "project/msx_setup.h"
 #include "project/project.h"
 #include "quoted_text.h"
+#include "symbols/program_labels.h"
 #include "warnings.h"
 
 namespace dir80_host {
@@ -44,7 +48,12 @@ const analysis_result& project::analyse() {
     if (result_.emulated) request_.emulated = result_.emulated->executed;
     const bool laid_out = has_roots(request_) || have_decisions_ ||
                           settings_.output.form != output_form::listing;
-    if (laid_out) trace();
+    if (laid_out) {
+        trace();
+    } else {
+        adopt_platform_names(nullptr);
+        serve_callbacks(program_.image, offered_symbols(), settings_.symbol_reach);
+    }
     return result_;
 }
 
@@ -82,7 +91,11 @@ void project::run_emulation() {
     emulation_request runs;
     runs.setup.kind = settings.machine.value_or(program_.machine);
     runs.setup.cpm_program = program_.system == program_system::cpm;
-    runs.setup.msx_program = program_.system == program_system::msx;
+    runs.setup.msx_program =
+        runs.setup.kind == machine_kind::plain && program_.system == program_system::msx;
+    if (runs.setup.kind == machine_kind::msx) {
+        prepare_msx_machine(program_, settings_.input.rom_file, runs.setup);
+    }
     if (program_.banks && runs.setup.kind == machine_kind::spectrum128) {
         runs.setup.paging = program_.banks->port_7ffd;
         runs.setup.shown_bank = program_.banks->shown_at_c000;
@@ -99,8 +112,23 @@ void project::run_emulation() {
         }
     }
     runs.setup.read_only = settings.read_only;
+    runs.cpm_version = settings_.cpm_version;
+    runs.console_input = settings.console_input;
+    std::replace(runs.console_input.begin(), runs.console_input.end(), '\n', '\r');
+    runs.show_console = settings.show_console;
+    // The plain machine stands in for an MSX cartridge's BIOS with a ret
+    // at each address: those routines that take in-line data return past it.
+    if (runs.setup.kind == machine_kind::plain && runs.setup.msx_program) {
+        for (const inline_rule& rule : request_.inline_rules) {
+            if (!program_.image.loaded(rule.target) && rule.target >= 2 && rule.target < 0x4000) {
+                runs.stub_rules.push_back(rule);
+            }
+        }
+    }
     runs.tstates = settings.tstates;
-    runs.entries = request_.entries;
+    runs.entries = runs.setup.kind == machine_kind::msx
+                       ? msx_run_starts(program_, request_.entries)
+                       : request_.entries;
     runs.registers = program_.registers;
     emulation_findings found = emulate_program(program_.image, runs, messages_);
     if (result_.emulated) {
@@ -181,16 +209,30 @@ void project::add_loader_code() {
 // they say otherwise: blocks that agree with what the analysis finds alone
 // change nothing, so that a control file written from an analysis gives it
 // back as it was.
-code_map project::traced_map(analysis_request request, std::vector<declared_block>* used) const {
+code_map project::traced_map(analysis_request request, std::vector<declared_block>* used,
+                              const code_map* without_emulation) const {
     const module_api& api = module_->api();
     const memory_image& image = program_.image;
+    // What the emulated runs say of the halts they stopped at.
+    const auto trace = [&](const analysis_request& asked) {
+        code_map map = trace_code(api, image, asked);
+        if (result_.emulated && !asked.emulated.empty()) {
+            end_paths_at_final_halts(map, image, result_.emulated->final_halts,
+                                     result_.emulated->executed, without_emulation);
+        }
+        return map;
+    };
     if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
-        return trace_code(api, image, request);
+        return trace(request);
     }
+    // A file written from an analysis alone gives it back when that
+    // analysis is redone without the file's blocks; for any other file that
+    // is a second trace for nothing.
     analysis_request recorded = request;
     recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
-    if (has_roots(recorded)) {
-        code_map map = trace_code(api, image, recorded);
+    const bool from_analysis = !plan_->recorded_blocks.empty() || written_from_analysis(decisions_);
+    if (from_analysis && has_roots(recorded)) {
+        code_map map = trace(recorded);
         if (agrees_with(plan_->blocks, map)) {
             if (used) *used = plan_->recorded_blocks;
             return map;
@@ -198,7 +240,19 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     }
     request.blocks = with_declared_blocks(request.blocks, plan_->blocks);
     if (used) *used = plan_->blocks;
-    return trace_code(api, image, request);
+    return trace(request);
+}
+
+// The control file's "label=" addresses keep no name, not even a made-up one.
+symbol_table project::without_unnamed(symbol_table labels) const {
+    if (!plan_ || plan_->unnamed.empty()) return labels;
+    symbol_table kept;
+    for (const symbol& label : labels.symbols()) {
+        if (!std::binary_search(plan_->unnamed.begin(), plan_->unnamed.end(), label.address)) {
+            kept.add(label.name, label.address);
+        }
+    }
+    return kept;
 }
 
 void project::tell_origins(const code_map& map) const {
@@ -211,6 +265,28 @@ void project::tell_origins(const code_map& map) const {
     messages_ << '\n';
 }
 
+// The platform's names for addresses of the image and for those its code
+// refers to, after every other name; without a map, all of them (a linear
+// listing names only operands).
+void project::adopt_platform_names(const code_map* map) {
+    if (platform_names_.empty()) return;
+    std::vector<bool> wanted(memory_image::SIZE, map == nullptr);
+    if (map) {
+        for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            wanted[address] = program_.image.loaded(address);
+        }
+        for (const code_reference& reference : map->code_references) wanted[reference.target] = true;
+        for (const cross_reference& reference : map->cross_references) wanted[reference.target] = true;
+        for (const uint16_t address : map->data_references) wanted[address] = true;
+    }
+    std::vector<named_address> used;
+    for (const named_address& name : platform_names_) {
+        if (wanted[name.address]) used.push_back(name);
+    }
+    add_named_addresses(used, symbols_);
+    if (settings_.output.form == output_form::source) for_source_ = select_assembler_symbols(symbols_);
+}
+
 // The code is mapped first, so that its targets are labelled before the
 // first line is written.
 void project::trace() {
@@ -218,21 +294,26 @@ void project::trace() {
     const memory_image& image = program_.image;
     const symbol_table& offered = offered_symbols();
     result_.traced = has_roots(request_) || have_decisions_;
+    // The analysis the runs add to, which keeps what it finds itself.
+    std::optional<code_map> without_emulation;
+    if (result_.emulated) {
+        analysis_request without = request_;
+        without.emulated.clear();
+        if (has_roots(without) || have_decisions_) without_emulation = traced_map(without, nullptr);
+    }
+    const code_map* without = without_emulation ? &*without_emulation : nullptr;
     code_map map = result_.traced
-                       ? traced_map(request_, &result_.declared)
+                       ? traced_map(request_, &result_.declared, without)
                        : sweep_code(api, image, range_, request_.data_labels);
+    adopt_platform_names(&map);
     if (result_.traced) note_references_outside(map, image, offered);
     if (result_.emulated) {
-        analysis_request without_emulation = request_;
-        without_emulation.emulated.clear();
-        if (has_roots(without_emulation) || have_decisions_) {
-            credit_static_origins(map, traced_map(without_emulation, nullptr));
-        }
+        if (without) credit_static_origins(map, *without);
         note_run_time_changes(map, result_.emulated->modified);
     }
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
-    if (program_.system == program_system::cpm) note_bdos_calls(map, image);
-    result_.labels = make_labels(map, image, offered, request_.data_labels);
+    if (program_.system == program_system::cpm) note_bdos_calls(map, image, settings_.cpm_version);
+    result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels));
     result_.map = std::move(map);
 }
 

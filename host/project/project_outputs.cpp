@@ -29,6 +29,8 @@ code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
     if (plan) {
         layout.headings = plan->headings;
         layout.line_comments = plan->line_comments;
+        layout.statements = plan->statements;
+        layout.line_starts = plan->line_starts;
         for (const declared_block& block : plan->blocks) {
             if (block.kind == block_kind::text || block.kind == block_kind::zeros) {
                 layout.styled_blocks.push_back(block);
@@ -79,10 +81,20 @@ std::string project::main_text() const {
     return out;
 }
 
+// The platform's own in-line rules are the analysis's, not decisions of the
+// user's: a control file leaves them out, as reading it puts them back.
+analysis_request project::request_to_write() const {
+    analysis_request request = request_;
+    request.inline_rules.erase(request.inline_rules.begin(),
+                               request.inline_rules.begin() + static_cast<std::ptrdiff_t>(default_rules_));
+    return request;
+}
+
 std::string project::control_file_text() const {
     if (!result_.map) return {};
-    return write_control_file({request_, result_.declared, *result_.map, program_.image, symbols_,
-                               result_.labels, plan_ ? &*plan_ : nullptr});
+    return write_control_file({request_to_write(), result_.declared, *result_.map, program_.image,
+                               symbols_, result_.labels, plan_ ? &*plan_ : nullptr,
+                               have_decisions_ ? &decisions_ : nullptr});
 }
 
 std::string project::symbol_file_text() const {

@@ -28,6 +28,7 @@ struct module_settings {
 struct analysis_settings {
     std::vector<uint32_t> entries;          // trace from these; none: the inputs' own
     bool linear = false;                    // no tracing from the inputs' entries
+    bool entry_symbols = false;             // trace from the functions symbol files name
     std::vector<inline_rule> inline_rules;  // in the order given
     std::vector<std::string> execution_maps;
     bool guess = true;        // address tables, pushed addresses, jump rows
@@ -44,6 +45,8 @@ struct emulation_settings {
     // none: when a ROM is there to run them.
     std::optional<bool> load_tapes;
     std::string recording;  // --rzx: an input recording to play back; empty: none
+    std::string console_input;  // a CP/M program's console input
+    bool show_console = false;  // a CP/M program's console output to the messages
 };
 
 // The one text a run writes first: a listing, assembler source or a page.
@@ -65,6 +68,7 @@ struct output_settings {
 
 struct project_settings {
     std::vector<input_source> inputs;
+    int cpm_version = 2;  // the CP/M a CP/M program runs on: 2 (2.2) or 3 (3.1)
     input_options input;
     std::vector<std::string> symbol_files;
     uint32_t symbol_reach = 0;

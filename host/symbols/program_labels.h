@@ -3,6 +3,8 @@
 // CP/M BDOS), added to the user's symbols.
 #pragma once
 
+#include <vector>
+
 #include "inputs/loaded_program.h"
 #include "symbols/symbol_table.h"
 
@@ -12,5 +14,8 @@ namespace dir80_host {
 // after the user's: an address the user named keeps that name alone, and a
 // name the user gave elsewhere is not used twice.
 void add_program_labels(const loaded_program& program, symbol_table& symbols);
+
+// Adds names to symbols in the same way, after everything symbols holds.
+void add_named_addresses(const std::vector<named_address>& names, symbol_table& symbols);
 
 }  // namespace dir80_host

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
+#include "symbols/sdcc_symbols.h"
 #include "warnings.h"
 
 namespace dir80_host {
@@ -131,33 +132,85 @@ symbol_line parse_symbol_line(std::string_view line) {
 }
 
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
-    size_t line_number = 0;
-    while (!text.empty()) {
-        const size_t newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        ++line_number;
-        const symbol_line parsed = parse_symbol_line(line);
-        const std::string where = file + ":" + std::to_string(line_number);
-        if (const auto* error = std::get_if<line_error>(&parsed)) {
-            throw input_error(where + ": " + error->message);
+    skipped_lines skipped;
+    size_t defined = 0;
+    if (const std::optional<std::vector<sdcc_entry>> entries = read_sdcc_symbols(text)) {
+        for (const sdcc_entry& entry : *entries) {
+            take(entry.parsed, entry.text, file, entry.line, skipped, defined);
         }
-        const auto* definition = std::get_if<symbol_definition>(&parsed);
-        if (!definition) continue;
-        const auto [first, added] =
-            defined_.try_emplace(definition->name, first_definition{definition->address, where});
-        if (added) {
-            table_.add(definition->name, definition->address);
-        } else if (first->second.address != definition->address) {
-            warn(where + ": " + quoted_user_text(definition->name) + " is defined again as " +
-                 hex16(definition->address) + "; its first definition, " +
-                 hex16(first->second.address) + " at " + first->second.where + ", stands");
+    } else {
+        size_t line_number = 0;
+        while (!text.empty()) {
+            const size_t newline = text.find('\n');
+            const std::string_view line = text.substr(0, newline);
+            text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+            take(parse_symbol_line(line), line, file, ++line_number, skipped, defined);
         }
+    }
+    if (skipped.count == 0) return;
+    if (defined == 0) throw input_error(skipped.first_where + ": " + skipped.first_message);
+    const std::string line = quoted_user_text(skipped.first_text);
+    if (skipped.count == 1) {
+        warn(skipped.first_where + ": skipped " + line + ": " + skipped.first_message);
+    } else {
+        warn(file + ": skipped " + std::to_string(skipped.count) +
+             " lines that dir80 cannot read; the first, line " +
+             skipped.first_where.substr(file.size() + 1) + ", " + line + ": " +
+             skipped.first_message);
     }
 }
 
+void symbol_file_reader::take(const symbol_line& parsed, std::string_view line,
+                              const std::string& file, size_t line_number,
+                              skipped_lines& skipped, size_t& defined) {
+    const std::string where = file + ":" + std::to_string(line_number);
+    if (const auto* error = std::get_if<line_error>(&parsed)) {
+        // A line of several entries counts once.
+        if (skipped.last_line == line_number) return;
+        skipped.last_line = line_number;
+        if (skipped.count++ == 0) {
+            skipped.first_where = where;
+            skipped.first_text = std::string(trim(line));
+            skipped.first_message = error->message;
+        }
+    } else if (const auto* relative = std::get_if<relative_definition>(&parsed)) {
+        pending_.push_back({*relative, file, where});
+        ++defined;
+    } else if (const auto* definition = std::get_if<symbol_definition>(&parsed)) {
+        ++defined;
+        define(*definition, where);
+    }
+}
+
+void symbol_file_reader::define(const symbol_definition& definition, const std::string& where) {
+    const auto [first, added] =
+        defined_.try_emplace(definition.name, first_definition{definition.address, where});
+    if (added) {
+        table_.add(definition.name, definition.address);
+        if (definition.function) functions_.push_back(definition.address);
+    } else if (first->second.address != definition.address) {
+        warn(where + ": " + quoted_user_text(definition.name) + " is defined again as " +
+             hex16(definition.address) + "; its first definition, " +
+             hex16(first->second.address) + " at " + first->second.where + ", stands");
+    }
+}
+
+void symbol_file_reader::finish() {
+    const placed_symbols placed =
+        place_relative_symbols(pending_, [this](const std::string& name) -> std::optional<uint16_t> {
+            const auto found = defined_.find(name);
+            if (found == defined_.end()) return std::nullopt;
+            return found->second.address;
+        });
+    for (const auto& [definition, where] : placed.definitions) define(definition, where);
+    for (const std::string& warning : placed.warnings) warn(warning);
+    pending_.clear();
+}
+
 void load_symbols(std::string_view text, const std::string& file, symbol_table& table) {
-    symbol_file_reader(table).read(text, file);
+    symbol_file_reader reader(table);
+    reader.read(text, file);
+    reader.finish();
 }
 
 }  // namespace dir80_host

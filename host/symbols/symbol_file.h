@@ -4,7 +4,8 @@
 // "name: equ 4000h" or "#4000", z88dk's map lines "name = $4000 ; ...", and
 // plain pairs "4000 name" or "name 4000", whose bare address is hexadecimal.
 // Other values take the number forms of numbers.h. Blank lines and ";"
-// comments are skipped.
+// comments are skipped. sdcc's files (.noi, .map, .sym) are told by their
+// first line and read as sdcc_symbols.h says.
 #pragma once
 
 #include <cstdint>
@@ -12,26 +13,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <variant>
+#include <vector>
 
+#include "symbols/sdcc_symbols.h"
+#include "symbols/symbol_line.h"
 #include "symbols/symbol_table.h"
 
 namespace dir80_host {
-
-struct symbol_definition {
-    std::string name;
-    uint16_t address;
-};
-
-// A line that defines nothing: blank, or only a comment.
-struct no_definition {};
-
-// What is wrong with a line, as a message.
-struct line_error {
-    std::string message;
-};
-
-using symbol_line = std::variant<no_definition, symbol_definition, line_error>;
 
 symbol_line parse_symbol_line(std::string_view line);
 
@@ -42,20 +30,44 @@ class symbol_file_reader {
 public:
     explicit symbol_file_reader(symbol_table& table) : table_(table) {}
 
-    // Adds the definitions of text, the content of file. Throws input_error
-    // naming file and line for the first bad line.
+    // Adds the definitions of text, the content of file. Lines it cannot
+    // read are skipped, with one warning that counts them and names the
+    // first; a file of which no line defines anything, though some are
+    // meant to, throws input_error naming file and line of the first.
     void read(std::string_view text, const std::string& file);
+
+    // Once every file is read: places the symbols that count from their
+    // area (an assembler's .sym) by the link's symbols read along (its .map
+    // or .noi), with a warning for those it cannot place.
+    void finish();
+
+    // The addresses of the symbols the files call routines, in the order
+    // read: sdcc's global functions.
+    const std::vector<uint16_t>& functions() const { return functions_; }
 
 private:
     struct first_definition {
         uint16_t address;
         std::string where;  // file:line
     };
+    struct skipped_lines {
+        size_t count = 0;
+        size_t last_line = 0;
+        std::string first_where;  // file:line
+        std::string first_text;
+        std::string first_message;
+    };
+    void take(const symbol_line& parsed, std::string_view line, const std::string& file,
+              size_t line_number, skipped_lines& skipped, size_t& defined);
+    void define(const symbol_definition& definition, const std::string& where);
+
     symbol_table& table_;
     std::unordered_map<std::string, first_definition> defined_;
+    std::vector<uint16_t> functions_;
+    std::vector<relative_symbol> pending_;
 };
 
-// One file into table: symbol_file_reader(table).read(text, file).
+// One file into table: a reader's read(text, file) and finish().
 void load_symbols(std::string_view text, const std::string& file, symbol_table& table);
 
 }  // namespace dir80_host

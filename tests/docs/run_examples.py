@@ -23,7 +23,9 @@ the built program, found first on PATH.
     run_examples.py --source DIR --dir80 PROGRAM --library-dir DIR PAGE...
 
 Each failing example is reported as PAGE:LINE with a diff of what the page
-shows against what the command printed; the exit status is then 1.
+shows against what the command printed; the exit status is then 1. With
+DIR80_RECORD=1 in the environment, each page is rewritten instead with what
+its commands printed, for review as a diff.
 """
 
 import argparse
@@ -48,6 +50,8 @@ class Example:
     line: int  # where the command starts on the page, from 1
     command: str
     expected: list = field(default_factory=list)
+    output_line: int = 0  # where its output starts on the page, from 1
+    indent: str = ""
 
 
 class PageError(Exception):
@@ -77,20 +81,22 @@ def console_blocks(lines):
             raise PageError(f"{start}: the block opened here is never closed")
         if language == "console":
             # A block inside a list item is indented as the item is.
-            yield start + 1, [line[len(indent):] if line.startswith(indent) else line
-                              for line in lines[start:number]]
+            yield start + 1, indent, [line[len(indent):] if line.startswith(indent) else line
+                                      for line in lines[start:number]]
         number += 1
 
 
-def examples_of(first_line, block):
+def examples_of(first_line, indent, block):
     examples = []
     continuing = False
     for offset, text in enumerate(block):
         if continuing:
             examples[-1].command += "\n" + text
+            examples[-1].output_line += 1
             continuing = text.endswith("\\")
         elif text.startswith("$ "):
-            examples.append(Example(first_line + offset, text[2:]))
+            examples.append(Example(first_line + offset, text[2:], [], first_line + offset + 1,
+                                    indent))
             continuing = text.endswith("\\")
         elif examples:
             examples[-1].expected.append(text.rstrip())
@@ -127,11 +133,12 @@ def check_page(page, name, source, library_dir, environment):
     """Returns the number of examples and the reports of those that fail."""
     lines = page.read_text(encoding="utf-8").splitlines()
     try:
-        examples = [example for start, block in console_blocks(lines)
-                    for example in examples_of(start, block)]
+        examples = [example for start, indent, block in console_blocks(lines)
+                    for example in examples_of(start, indent, block)]
     except PageError as error:
         return 0, [f"{name}:{error}"]
     reports = []
+    recorded = {}  # the first output line of an example: (its line count, what was printed)
     with tempfile.TemporaryDirectory(prefix="dir80-docs-") as scratch:
         folder = Path(scratch)
         make_scratch(folder, source, library_dir)
@@ -143,10 +150,28 @@ def check_page(page, name, source, library_dir, environment):
                 expected = expected[:-1]
             if printed == expected:
                 continue
+            if os.environ.get("DIR80_RECORD") == "1":
+                recorded[example.output_line] = (len(example.expected),
+                                                 [example.indent + line if line else line
+                                                  for line in printed])
+                continue
             diff = difflib.unified_diff(expected, printed, lineterm="",
                                         fromfile=f"{name}:{example.line + 1} (the page)",
                                         tofile="what the command printed")
             reports.append(f"{name}:{example.line}: $ {example.command}\n" + "\n".join(diff))
+    if recorded:
+        print(f"{name}: rewrote {len(recorded)} examples")
+        rewritten = []
+        number = 1
+        while number <= len(lines):
+            if number in recorded:
+                count, printed = recorded.pop(number)
+                rewritten.extend(printed)
+                number += count
+            else:
+                rewritten.append(lines[number - 1])
+                number += 1
+        page.write_text("\n".join(rewritten) + "\n", encoding="utf-8")
     return len(examples), reports
 
 

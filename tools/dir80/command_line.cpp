@@ -19,9 +19,14 @@ constexpr const char* FOOTER =
 
 Inputs: the format follows the file's name and content, or --format:
   .hex .ihx .ihex .ihe   Intel HEX, at its records' addresses
-  .com                   CP/M program at 0x0100, entry 0x0100, BDOS calls noted
+  .com                   CP/M program at 0x0100, entry 0x0100, BDOS calls noted;
+                         --format cpm reads Intel HEX records as one (sdcc's .ihx)
   .rom .mx1 .mx2 "AB..." MSX cartridge at 0x4000 (or 0x8000); its header's
-                         INIT, STATEMENT and DEVICE are entries
+                         INIT, STATEMENT and DEVICE are entries; "CD...": the
+                         MSX2 SUB-ROM at 0x0000; --format msx without a
+                         header: an MSX BIOS at 0x0000
+  .bin 0xfe...           MSX BLOAD file at its start, entered at its
+                         execution address
   snapshots              .sna .z80 .szx, read through libspectrum: RAM
                          as the processor saw it (0x4000-0xffff; on 128K
                          machines banks 5, 2 and the paged bank, or --page N);
@@ -41,7 +46,11 @@ a larger file, a device such as /dev/zero or an endless pipe is refused.
 Symbol files: lines NAME EQU VALUE (pasmo), NAME: equ $VALUE (z80asm,
 sjasmplus, openMSX; also #VALUE), NAME = VALUE (z88dk maps) or a plain pair
 ADDRESS NAME or NAME ADDRESS, whose bare address is hexadecimal; ";" starts
-a comment. An address is named by the nearest symbol at or below it within
+a comment. sdcc's linker files (.noi, .map) and assembler listings (.sym)
+are read too, names as written (_main); a .sym's symbols are placed by the
+link's .map or .noi read along. Lines that cannot be read are skipped with
+one warning; a file of which no line can be read is refused.
+--entry-symbols traces from the functions sdcc's files name. An address is named by the nearest symbol at or below it within
 --symbol-reach bytes, as name+0x0005. --write-symbols FILE writes every
 label as NAME: equ 0xVALUE, which pasmo and z80asm include and dir80 reads.
 
@@ -89,7 +98,13 @@ each, and traces from every instruction start it executes. A run ends after
 --emulate-for T-states, at a halt that no interrupt can end, in an endless
 loop, or when a CP/M program returns. --machine plain (the default) is all
 RAM with ports that read 0xff; spectrum48 and spectrum128 keep 0x0000-0x3fff
-read-only, interrupt every frame and (128K) page through port 0x7ffd.
+read-only, interrupt every frame and (128K) page through port 0x7ffd; msx is
+an MSX1 with C-BIOS (Debian's cbios) or the BIOS --rom gives in slot 0, the
+cartridge in slot 1, RAM in slot 3-0, its video processor's interrupt: a
+cartridge runs from the reset, and the BIOS calls its INIT. A CP/M program
+finds a BDOS at 0x0005 that answers as CP/M 2.2 (--cpm 3: 3.1), reads
+--console-input TEXT (then CTRL-Z), finds no files; --show-console writes
+its console output to stderr.
 --read-only FIRST-LAST makes more memory ROM (a ROM dump that probes for RAM
 by writing). The listing shows the loaded bytes and notes those the program
 changed.
@@ -208,10 +223,15 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "- reads standard input")
         ->type_name("FILE");
     app.add_option("--format", format,
-                   "Input format: auto (by name and content), ihex, cpm, msx, snapshot, tape "
+                   "Input format: auto (by name and content), ihex, cpm, msx, bload, snapshot, tape "
                    "or binary")
         ->check(CLI::IsMember(format_words()))
         ->type_name("FORMAT");
+    std::string cpm;
+    app.add_option("--cpm", cpm,
+                   "CP/M version a CP/M program runs on: 2 (2.2, the default) or 3 (3.1), for "
+                   "the BDOS functions' names and the emulated BDOS")
+        ->type_name("VERSION");
     app.add_option("--rom", result.project.input.rom_file,
                    "ROM image to load at 0x0000 (at most 16 KiB); tapes load through it")
         ->type_name("FILE");
@@ -228,6 +248,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
         ->type_name("ADDR");
     app.add_option("-s,--symbols", result.project.symbol_files, "Label file to name addresses by")
         ->type_name("FILE");
+    app.add_flag("--entry-symbols", result.project.analysis.entry_symbols,
+                 "Trace from the functions the symbol files name (sdcc's .noi, .map, .sym)");
     app.add_option("--symbol-reach", reach,
                    "Name addresses up to N bytes above a symbol (default 0)")
         ->type_name("N");
@@ -300,7 +322,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
                                       "Run each entry in a Z80 emulator; trace what runs")
                              ->excludes(linear_flag);
     app.add_option("--machine", machine,
-                   "Machine to emulate or load a tape on: plain, spectrum48 or spectrum128")
+                   "Machine to emulate or load a tape on: plain, spectrum48, spectrum128 or msx "
+                   "(an MSX1 with C-BIOS, or the BIOS --rom gives)")
         ->type_name("NAME");
     app.add_option("--emulate-for", emulate_for,
                    "T-states per emulated run (default 50000000), and for loading a tape")
@@ -320,6 +343,14 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_option("--read-only", read_only_spans,
                    "Emulated writes to FIRST-LAST go nowhere, as to ROM")
         ->type_name("RANGE")
+        ->needs(emulate_flag);
+    app.add_option("--console-input", result.project.emulation.console_input,
+                   "What an emulated CP/M program reads from the console (a line feed is a "
+                   "carriage return; after the text, CTRL-Z)")
+        ->type_name("TEXT")
+        ->needs(emulate_flag);
+    app.add_flag("--show-console", result.project.emulation.show_console,
+                 "Write what an emulated CP/M program writes to the console to stderr")
         ->needs(emulate_flag);
     app.add_option("--write-execution-map", result.execution_map_output,
                    "Write the emulated instruction starts to FILE (with --emulate or --rzx)")
@@ -364,6 +395,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
         result.project.inputs.push_back(parse_input_argument(argument));
     }
     result.project.input.format = format_of_word(format).value_or(input_format::automatic);
+    if (!cpm.empty()) {
+        if (cpm != "2" && cpm != "3") {
+            throw usage_error("--cpm: " + quoted_user_text(cpm) + " is not a CP/M version (2 or 3)");
+        }
+        result.project.cpm_version = cpm == "3" ? 3 : 2;
+    }
     result.project.input.page = optional_count("--page", page, 7);
     for (const std::string& block : tape_blocks) {
         result.project.input.tape_blocks.push_back(tape_block_of(block));
@@ -385,8 +422,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
     if (!machine.empty()) {
         result.project.emulation.machine = machine_named(machine);
         if (!result.project.emulation.machine) {
-            throw usage_error("--machine: '" + machine +
-                              "' is not a machine (plain, spectrum48 or spectrum128)");
+            throw usage_error("--machine: " + quoted_user_text(machine) +
+                              " is not a machine (plain, spectrum48, spectrum128 or msx)");
         }
     }
     if (!emulate_for.empty()) {

@@ -6,7 +6,9 @@
 
 #include "common/address_wrap.h"
 #include "common/byte_column.h"
+#include "output/address_loop.h"
 #include "output/data_lines.h"
+#include "output/data_statements.h"
 #include "output/html/html_text.h"
 #include "output/html/page_assets.h"
 #include "output/word_lines.h"
@@ -121,36 +123,52 @@ void html_writer::instruction(uint32_t address, const char* text, uint32_t lengt
 
 void html_writer::data(uint32_t address, uint32_t count, std::string_view note) {
     for_each_data_line(image_, address, count, [&](uint32_t at, const data_line& line) {
-        std::string& text = data_text_;
-        text.clear();
-        if (facts_.byte_column) append_byte_column(text, image_, at, line.length);
-        text += line.text;
-        const auto length = static_cast<uint32_t>(line.length);
-        add_line(line_kind::data, at, length, text, note);
-        cover(at, length);
+        append_data_line(at, static_cast<uint32_t>(line.length), line.text, note);
         note = {};
-
-        // Quoted items are text; every other item is one byte.
-        const std::string& items = line.text;
-        size_t pos = items.find_first_not_of(' ', 2);
-        uint32_t offset = 0;
-        while (pos < items.size()) {
-            if (items[pos] == '"') {
-                const size_t close = items.find('"', pos + 1);
-                if (close == std::string::npos) break;
-                const auto run = static_cast<uint32_t>(close - pos - 1);
-                for (uint32_t i = 0; i < run; ++i) {
-                    kinds_[wrap16(at + offset + i)] = region_kind::text;
-                }
-                offset += run;
-                pos = close + 1;
-            } else {
-                offset += 1;
-                pos = items.find(',', pos);
-            }
-            if (pos < items.size()) ++pos;
-        }
     });
+}
+
+void html_writer::statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                            std::string_view note, const std::vector<symbol>& labels) {
+    const std::string items = statement_text(image_, statement, offset, count, labels);
+    if (statement.form == statement_form::bytes) {
+        append_data_line(statement.address + offset, count, items, note);
+        return;
+    }
+    std::string& text = data_text_;
+    text.clear();
+    if (facts_.byte_column) append_byte_column(text, image_, statement.address + offset, count);
+    text += items;
+    add_line(line_kind::data, statement.address + offset, count, text, note);
+    cover(statement.address + offset, count);
+}
+
+void html_writer::append_data_line(uint32_t at, uint32_t length, const std::string& items,
+                                   std::string_view note) {
+    std::string& text = data_text_;
+    text.clear();
+    if (facts_.byte_column) append_byte_column(text, image_, at, length);
+    text += items;
+    add_line(line_kind::data, at, length, text, note);
+    cover(at, length);
+
+    // Quoted items are text; every other item is one byte.
+    size_t pos = items.find_first_not_of(' ', 2);
+    uint32_t offset = 0;
+    while (pos < items.size()) {
+        if (items[pos] == '"') {
+            const size_t close = items.find('"', pos + 1);
+            if (close == std::string::npos) break;
+            const auto run = static_cast<uint32_t>(close - pos - 1);
+            for (uint32_t i = 0; i < run; ++i) kinds_[wrap16(at + offset + i)] = region_kind::text;
+            offset += run;
+            pos = close + 1;
+        } else {
+            offset += 1;
+            pos = items.find(',', pos);
+        }
+        if (pos < items.size()) ++pos;
+    }
 }
 
 void html_writer::undecodable(uint32_t address) {
@@ -164,6 +182,35 @@ void html_writer::undecodable(uint32_t address) {
 
 void html_writer::comment(std::string_view text) {
     add_line(line_kind::comment, next_after_last_, 0, text, {});
+}
+
+void html_writer::user_comment(const placed_comment& comment, const rendered_text& text) {
+    line_kind kind = line_kind::comment;
+    uint32_t address = next_after_last_;
+    uint32_t length = 0;
+    switch (comment.kind) {
+        case comment_kind::title:
+            kind = line_kind::title;
+            break;
+        case comment_kind::description:
+            kind = line_kind::description;
+            break;
+        case comment_kind::registers:
+            kind = line_kind::registers;
+            break;
+        case comment_kind::instructions:
+            kind = line_kind::group;
+            address = comment.address;
+            length = comment.span;
+            break;
+        case comment_kind::comment:
+        case comment_kind::end:
+            break;
+    }
+    add_line(kind, address, length, text.text, {});
+    lines_.back().links_at = static_cast<uint32_t>(links_.size());
+    lines_.back().links_count = static_cast<uint32_t>(text.links.size());
+    for (const macro_link& link : text.links) links_.push_back({link.begin, link.end, link.address});
 }
 
 void html_writer::commented_label(const symbol& label, std::string_view comment) {
@@ -357,13 +404,23 @@ void html_writer::append_index(std::string& out) const {
 
 void html_writer::append_listing(std::string& out) {
     out += "<main class=\"listing\" id=\"listing\">\n";
-    for (size_t first = 0; first < lines_.size(); first += LINES_PER_BLOCK) {
-        const size_t end = std::min(lines_.size(), first + LINES_PER_BLOCK);
+    // A block holds about LINES_PER_BLOCK lines; a group stays whole.
+    for (size_t first = 0; first < lines_.size();) {
+        std::string block;
+        size_t next = first;
+        while (next < lines_.size() && next - first < LINES_PER_BLOCK) {
+            if (lines_[next].kind == line_kind::group) {
+                next = append_group(block, next);
+            } else {
+                append_line(block, lines_[next++]);
+            }
+        }
         out += "<div class=\"block\" style=\"contain-intrinsic-size:auto ";
-        out += std::to_string((end - first) * LINE_HEIGHT_PX);
+        out += std::to_string((next - first) * LINE_HEIGHT_PX);
         out += "px\">\n";
-        for (size_t i = first; i < end; ++i) append_line(out, lines_[i]);
+        out += block;
         out += "</div>\n";
+        first = next;
     }
     if (lines_.empty()) out += "<p class=\"none\">No bytes to list.</p>\n";
     out += "</main>\n";
@@ -395,7 +452,18 @@ void html_writer::append_line(std::string& out, const page_line& line) {
         case line_kind::comment:
             out += "<div class=\"comment\">";
             out += text.empty() ? ";" : "; ";
-            append_escaped(out, text);
+            append_linked(out, text, 0, text.size(), links_.data() + line.links_at, line.links_count);
+            out += "</div>\n";
+            return;
+        case line_kind::title:
+        case line_kind::description:
+        case line_kind::registers:
+        case line_kind::group:
+            out += line.kind == line_kind::title         ? "<div class=\"title\">"
+                   : line.kind == line_kind::description ? "<div class=\"desc\">"
+                   : line.kind == line_kind::registers   ? "<div class=\"regs\">"
+                                                         : "<div class=\"comment\">; ";
+            append_linked(out, text, 0, text.size(), links_.data() + line.links_at, line.links_count);
             out += "</div>\n";
             return;
         case line_kind::instruction:
@@ -424,6 +492,38 @@ void html_writer::append_line(std::string& out, const page_line& line) {
             out += "</code></div>\n";
             return;
     }
+}
+
+size_t html_writer::append_group(std::string& out, size_t first) {
+    const page_line& group = lines_[first];
+    const uint32_t end = group.address + group.length;
+    size_t next = first + 1;
+    const auto covered = [&](const page_line& line) {
+        switch (line.kind) {
+            case line_kind::label:
+            case line_kind::instruction:
+            case line_kind::word:
+            case line_kind::data:
+            case line_kind::undecodable:
+            case line_kind::comment:
+                return line.address >= group.address && line.address < end;
+            default:
+                return false;
+        }
+    };
+    std::string lines;
+    while (next < lines_.size() && covered(lines_[next])) append_line(lines, lines_[next++]);
+    if (lines.empty()) {
+        append_line(out, group);
+        return next;
+    }
+    out += "<div class=\"group\"><div class=\"lines\">\n";
+    out += lines;
+    out += "</div><div class=\"side\">";
+    const std::string_view text = text_of(group.text_at, group.text_size);
+    append_linked(out, text, 0, text.size(), links_.data() + group.links_at, group.links_count);
+    out += "</div></div>\n";
+    return next;
 }
 
 // The byte column stays in the line's own faint colour; the instruction

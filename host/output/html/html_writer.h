@@ -46,12 +46,21 @@ public:
     void commented_label(const symbol& label, std::string_view comment) override;
     void word(uint32_t address, uint16_t value, std::string_view name,
               std::string_view note) override;
+    void statement(const data_statement& statement, uint32_t offset, uint32_t count,
+                   std::string_view note, const std::vector<symbol>& labels) override;
+    // Titles as headings, descriptions and registers as the block's text,
+    // an instruction comment beside the lines it covers.
+    void user_comment(const placed_comment& comment, const rendered_text& text) override;
 
     // The whole page, from the lines written so far.
     std::string finish();
 
 private:
-    enum class line_kind : uint8_t { gap, comment, label, instruction, word, data, undecodable };
+    // group: an instruction comment, shown beside the lines of the length
+    // bytes from its address.
+    enum class line_kind : uint8_t {
+        gap, comment, label, instruction, word, data, undecodable, title, description, registers, group
+    };
 
     // A line kept until the page is made, when every line's anchor is
     // known; its texts lie in text_.
@@ -85,6 +94,10 @@ private:
     void append_index(std::string& out) const;
     void append_listing(std::string& out);
     void append_line(std::string& out, const page_line& line);
+    // The group at lines_[first] with the lines it covers; returns the
+    // index after them.
+    size_t append_group(std::string& out, size_t first);
+    void append_data_line(uint32_t address, uint32_t length, const std::string& items, std::string_view note);
     void append_module_text(std::string& out, std::string_view text, const text_link* links,
                             size_t count);
     void append_note(std::string& out, std::string_view note);

@@ -60,17 +60,28 @@ nav.index .ad { color: var(--faint); }
 .listing { flex: 1; min-width: 0; overflow-x: auto; padding: .5rem 1rem 60vh;
   font: 13px/18px "DejaVu Sans Mono", Menlo, Consolas, monospace; }
 .block { content-visibility: auto; }
-.block > div { min-height: 18px; white-space: pre; color: var(--faint); }
-.block > div:hover { background: var(--hover); }
+.block > div, .lines > div { min-height: 18px; white-space: pre; color: var(--faint); }
+.block > div:hover, .lines > div:hover { background: var(--hover); }
+.block > .title { margin-top: 1.1em; color: var(--fg); font: 600 14px/20px system-ui, "DejaVu Sans", sans-serif;
+  white-space: pre-wrap; }
+.block > .desc, .block > .regs { max-width: 48rem; color: var(--fg); white-space: pre-wrap;
+  font: 13px/18px system-ui, "DejaVu Sans", sans-serif; }
+.block > .desc { margin: .15em 0 .35em; }
+.block > .regs { font-family: "DejaVu Sans Mono", monospace; color: var(--muted); }
+.group { display: grid; grid-template-columns: max-content minmax(14rem, 34rem); column-gap: 2ch;
+  align-items: stretch; }
+.group > .lines { min-width: 0; }
+.group > .side { border-left: 2px solid #b9d6c4; padding: 0 .6rem; color: #2f7a4c; white-space: pre-wrap;
+  font: 13px/18px system-ui, "DejaVu Sans", sans-serif; }
 .listing code { font: inherit; color: var(--fg); }
 .listing a { color: var(--link); text-decoration: none; }
 .listing a:hover { text-decoration: underline; }
 .cm, .note { color: #2f7a4c; }
 .str { color: #a24b05; }
-.block > .label { color: var(--label); font-weight: bold; }
+.block > .label, .lines > .label { color: var(--label); font-weight: bold; }
 .refs { margin-left: 2ch; color: var(--muted); font-weight: normal; white-space: normal; }
-.block > .bad { background: #fdecea; }
-.block > .comment { color: #2f7a4c; font-style: italic; }
+.block > .bad, .lines > .bad { background: #fdecea; }
+.block > .comment, .lines > .comment { color: #2f7a4c; font-style: italic; white-space: pre-wrap; }
 .bad code { color: #b3261e; }
 .listing :target { background: var(--target); animation: arrive 1.2s ease-out; }
 @keyframes arrive { from { background: #ffd54a; } to { background: var(--target); } }

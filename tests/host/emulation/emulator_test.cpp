@@ -4,6 +4,9 @@
 // Each program is written out byte by byte beside its instructions.
 #include "emulation/emulator.h"
 
+#include "emulation/cpm_bdos.h"
+#include "emulation/inline_stubs.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -329,6 +332,94 @@ TEST_F(emulator_test, snapshot_registers_are_loaded) {
     e.run(start, LIMIT);
     EXPECT_EQ(e.last_machine()->read(0x9000), 0x34);
     EXPECT_EQ(e.last_machine()->read(0x9001), 0x12);
+}
+
+}  // namespace
+
+namespace {
+
+using dir80_host::cpm_bdos;
+using dir80_host::inline_stubs;
+
+TEST_F(emulator_test, the_bdos_answers_and_keeps_what_the_program_writes) {
+    load(0x0100, {0x0e, 0x0c,              // ld c,12: version
+                  0xcd, 0x05, 0x00,        // call 5
+                  0x7d,                    // ld a,l
+                  0x32, 0x00, 0x90,        // ld (0x9000),a
+                  0x0e, 0x09,              // ld c,9: print string
+                  0x11, 0x30, 0x01,        // ld de,text
+                  0xcd, 0x05, 0x00,        // call 5
+                  0x0e, 0x01,              // ld c,1: console input
+                  0xcd, 0x05, 0x00,        // call 5
+                  0x32, 0x01, 0x90,        // ld (0x9001),a
+                  0x0e, 0x01, 0xcd, 0x05,  // ld c,1; call 5 (past the input)
+                  0x00, 0x32, 0x02, 0x90,  // ld (0x9002),a
+                  0x0e, 0x00,              // ld c,0: system reset
+                  0xc3, 0x05, 0x00});      // jp 5
+    load(0x0130, {'h', 'i', '$'});
+    machine_setup setup = on(machine_kind::plain);
+    setup.cpm_program = true;
+    for (const int version : {2, 3}) {
+        cpm_bdos bdos(version, "k");
+        emulator e(image, setup, {&bdos});
+        const run_report report = e.run(at(0x0100), LIMIT);
+        EXPECT_EQ(report.end, run_end::program_exit);
+        const machine& m = *e.last_machine();
+        EXPECT_EQ(m.read(0x9000), version == 2 ? 0x22 : 0x31);
+        EXPECT_EQ(m.read(0x9001), 'k');
+        EXPECT_EQ(m.read(0x9002), 0x1a);  // CTRL-Z: the end of the input
+        EXPECT_EQ(bdos.console_output(), "hik");
+        EXPECT_EQ(m.read(0x0007), 0xff);  // the BDOS's address, the top of memory
+    }
+}
+
+TEST_F(emulator_test, a_stand_in_returns_past_the_in_line_data_of_its_rule) {
+    load(0x4000, {0xcf, 0x2c,              // rst 0x08, then its byte
+                  0xf7, 0x80, 0x00, 0x41,  // rst 0x30, then a slot and an address
+                  0xcd, 0x40, 0x00,        // call 0x0040 (until=0xff)
+                  0x01, 0x02, 0xff,
+                  0x76});                  // halt
+    inline_rule synchr{0x0008, inline_kind::count};
+    synchr.count = 1;
+    inline_rule callf{0x0030, inline_kind::count};
+    callf.count = 3;
+    inline_rule until{0x0040, inline_kind::until};
+    until.terminator = 0xff;
+    inline_stubs stubs({synchr, callf, until});
+    machine_setup setup = on(machine_kind::plain);
+    setup.msx_program = true;
+    emulator e(image, setup, {&stubs});
+    const run_report report = e.run(at(0x4000), LIMIT);
+    EXPECT_EQ(report.end, run_end::halted);
+    EXPECT_EQ(e.executed(), (addresses{0x4000, 0x4002, 0x4006, 0x400c}));
+}
+
+TEST_F(emulator_test, the_msx_video_interrupt_is_served_once_a_frame_while_its_status_is_read) {
+    // At 0x0038 (the image's BIOS page): count the frame, read the status,
+    // return. The program enables the interrupt and waits.
+    load(0x0000, {0x00});
+    load(0x0038, {0x21, 0x00, 0xc0,  // ld hl,0xc000
+                  0x34,              // inc (hl)
+                  0xdb, 0x99,        // in a,(0x99)
+                  0xfb,              // ei
+                  0xc9});            // ret
+    load(0x0100, {0x3e, 0xf0, 0xd3, 0xa8,  // ld a,0xf0; out (0xa8),a: RAM in pages 2 and 3
+                  0x31, 0x00, 0xf0,        // ld sp,0xf000
+                  0x3e, 0x20, 0xd3, 0x99,  // ld a,0x20; out (0x99),a
+                  0x3e, 0x81, 0xd3, 0x99,  // ld a,0x81; out (0x99),a: register 1
+                  0xed, 0x56, 0xfb,        // im 1; ei
+                  0x18, 0xfe});            // jr $
+    machine_setup setup = on(machine_kind::msx);
+    emulator e(image, setup);
+    const uint64_t frames = 5;
+    e.run(at(0x0100), frames * frame_length(machine_kind::msx) + 1000);
+    EXPECT_EQ(e.last_machine()->read(0xc000), frames);
+
+    // Without the interrupt enabled, a halt ends the run.
+    load(0x0200, {0xfb, 0x76});  // ei; halt
+    emulator quiet(image, setup);
+    const run_report report = quiet.run(at(0x0200), LIMIT);
+    EXPECT_EQ(report.end, run_end::halted);
 }
 
 }  // namespace

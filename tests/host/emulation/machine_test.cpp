@@ -248,3 +248,111 @@ TEST_F(machine_test, image_may_show_another_bank_than_the_paged_one) {
 }
 
 }  // namespace
+
+namespace {
+
+// The MSX: slot 0 the BIOS (the setup's, 0xb0 throughout), slot 1 the
+// cartridge (the image's bytes), slot 3 expanded with the RAM in 3-0.
+class msx_machine_test : public machine_test {
+protected:
+    machine_setup msx_setup() {
+        machine_setup setup = setup_for(machine_kind::msx);
+        setup.msx_bios.assign(0x8000, 0xb0);
+        setup.cartridge = address_range{0x4000, 0x7fff};
+        return setup;
+    }
+};
+
+TEST_F(msx_machine_test, slots_are_chosen_per_page_through_port_0xa8_and_0xffff) {
+    load(0x4000, {0x41, 0x42, 0x10});
+    machine m(image, msx_setup());
+    // At the reset every page shows slot 0: the BIOS, then nothing above it.
+    EXPECT_EQ(m.read(0x0000), 0xb0);
+    EXPECT_EQ(m.read(0x4000), 0xb0);
+    EXPECT_FALSE(m.shows_image(0x4000));
+    EXPECT_EQ(m.read(0x8000), 0xff);
+    // Page 1 from slot 1, pages 2 and 3 from slot 3.
+    m.write_port(0xa8, 0xf4);
+    EXPECT_EQ(m.read_port(0xa8), 0xf4);
+    EXPECT_EQ(m.read(0x4001), 0x42);
+    EXPECT_TRUE(m.shows_image(0x4001));
+    m.write(0x4001, 0x00);  // the cartridge is ROM
+    EXPECT_EQ(m.read(0x4001), 0x42);
+    m.write(0x8000, 0x12);
+    EXPECT_EQ(m.read(0x8000), 0x12);
+    // Slot 3 is expanded: 0xffff is its secondary slot register, which
+    // reads back inverted; 3-1 holds nothing.
+    EXPECT_EQ(m.read(0xffff), 0xff);
+    m.write(0xffff, 0x10);  // page 2 from 3-1
+    EXPECT_EQ(m.read(0xffff), 0xef);
+    EXPECT_EQ(m.read(0x8000), 0xff);
+    m.write(0xffff, 0x00);
+    EXPECT_EQ(m.read(0x8000), 0x12);
+    // With page 3 in slot 0, 0xffff is memory again.
+    m.write_port(0xa8, 0x34);
+    EXPECT_EQ(m.read(0xffff), 0xff);
+}
+
+TEST_F(msx_machine_test, the_image_is_the_bios_where_it_holds_page_0_and_else_ram) {
+    load(0x0000, {0xf3, 0xc3});
+    load(0x9000, {0x21});
+    machine m(image, msx_setup());
+    EXPECT_EQ(m.read(0x0000), 0xf3);  // the image's BIOS, not the setup's
+    EXPECT_TRUE(m.shows_image(0x0001));
+    m.write(0x0000, 0x00);
+    EXPECT_EQ(m.read(0x0000), 0xf3);
+    m.write_port(0xa8, 0xf0);
+    EXPECT_EQ(m.read(0x9000), 0x21);  // the RAM holds the image's other bytes
+    EXPECT_TRUE(m.shows_image(0x9000));
+    m.write(0x9000, 0x22);
+    EXPECT_EQ(m.changed_addresses(), (std::vector<uint16_t>{0x9000}));
+}
+
+TEST_F(msx_machine_test, the_video_processor_raises_its_line_until_its_status_is_read) {
+    machine m(image, msx_setup());
+    m.start_frame();
+    EXPECT_FALSE(m.interrupt_line());  // register 1 has not enabled it
+    EXPECT_FALSE(m.interrupts_enabled());
+    m.write_port(0x99, 0x60);  // register 1: screen on, interrupt enabled
+    m.write_port(0x99, 0x81);
+    EXPECT_TRUE(m.interrupts_enabled());
+    EXPECT_TRUE(m.interrupt_line());
+    EXPECT_EQ(m.read_port(0x99), 0x80);  // the frame flag, cleared by the read
+    EXPECT_FALSE(m.interrupt_line());
+    EXPECT_EQ(m.read_port(0x99), 0x00);
+}
+
+TEST_F(msx_machine_test, video_ram_is_written_and_read_through_an_address) {
+    machine m(image, msx_setup());
+    m.write_port(0x99, 0x00);  // write from 0x1800
+    m.write_port(0x99, 0x58);
+    m.write_port(0x98, 0x11);
+    m.write_port(0x98, 0x22);
+    m.write_port(0x99, 0x01);  // read from 0x1801: the first byte comes ahead
+    m.write_port(0x99, 0x18);
+    EXPECT_EQ(m.read_port(0x98), 0x22);
+    m.write_port(0x99, 0x00);
+    m.write_port(0x99, 0x18);
+    EXPECT_EQ(m.read_port(0x98), 0x11);
+    EXPECT_EQ(m.read_port(0x98), 0x22);
+}
+
+TEST_F(msx_machine_test, no_key_is_pressed_and_no_joystick_moved) {
+    machine m(image, msx_setup());
+    for (uint8_t row = 0; row < 11; ++row) {
+        m.write_port(0xaa, row);
+        EXPECT_EQ(m.read_port(0xa9), 0xff) << int(row);
+    }
+    m.write_port(0xab, 0x0f);  // set bit 7 of port C (the click)
+    EXPECT_EQ(m.read_port(0xaa), 0x8a);
+    m.write_port(0xab, 0x0e);  // and reset it
+    EXPECT_EQ(m.read_port(0xaa), 0x0a);
+    m.write_port(0xa0, 14);
+    EXPECT_EQ(m.read_port(0xa2), 0xff);
+    m.write_port(0xa0, 7);  // the sound chip's other registers read back
+    m.write_port(0xa1, 0xb8);
+    EXPECT_EQ(m.read_port(0xa2), 0xb8);
+    EXPECT_EQ(m.read_port(0x90), 0xff);  // no device
+}
+
+}  // namespace

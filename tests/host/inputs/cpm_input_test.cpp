@@ -45,6 +45,29 @@ TEST(cpm_input, loads_the_program_at_0x0100_and_enters_it_there) {
     EXPECT_EQ(program.system, program_system::cpm);
 }
 
+// sdcc writes a program as Intel HEX records (.ihx); --format cpm reads them
+// as the program.
+TEST(cpm_input, loads_intel_hex_records_where_they_say_inside_the_program_area) {
+    input_request request;
+    request.file = "prog.ihx";
+    loaded_program program;
+    load_cpm_program(":01010000C935\n:02020000AFC984\n:0400000500000200F5\n:00000001FF\n",
+                     request, program);
+    EXPECT_TRUE(program.image.loaded(0x0100));
+    EXPECT_FALSE(program.image.loaded(0x0101));
+    EXPECT_EQ(program.image.byte(0x0201), 0xc9);
+    ASSERT_EQ(program.entries.size(), 2u);
+    EXPECT_EQ(program.entries[0].address, 0x0100);
+    EXPECT_EQ(program.entries[1].address, 0x0200);  // the start address record's
+    EXPECT_EQ(program.entries[1].label, "hex_start");
+    EXPECT_EQ(program.system, program_system::cpm);
+
+    EXPECT_EQ(load_error(":03005000C90000E4\n:00000001FF\n"),
+              "big.com:1: the record loads 0x0050-0x0052, outside the CP/M program area "
+              "0x0100-0xfeff");
+    EXPECT_EQ(load_error(":00000001FF\n"), "big.com: the Intel HEX records load no bytes");
+}
+
 TEST(cpm_input, takes_up_to_0xff00_bytes) {
     EXPECT_EQ(load_error(std::string(0xff00, '\0')), "no error");
     EXPECT_EQ(load_error(std::string(0xff01, '\0')),

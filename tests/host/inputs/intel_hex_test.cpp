@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,49 @@ TEST(intel_hex, applies_extended_addresses_that_stay_inside_64_kib) {
     EXPECT_FALSE(image.loaded(0x0010));
 }
 
+TEST(intel_hex, start_address_records_give_where_the_program_starts) {
+    const struct {
+        const char* records;
+        std::optional<uint16_t> start;
+    } cases[] = {
+        {"", std::nullopt},
+        {":0400000300001234B3\n", 0x1234},  // CS 0, IP 0x1234
+        {":040000030001000FE9\n", 0x001f},  // CS 1 is 16, IP 0x000f
+        {":040000030FFF000FDC\n", 0xffff},  // the last address as CS:IP
+        {":040000050000800077\n", 0x8000},  // linear
+        {":040000050000800077\n:040000050000800077\n", 0x8000},  // the same one again
+    };
+    for (const auto& c : cases) {
+        memory_image image;
+        EXPECT_EQ(load_intel_hex(std::string(c.records) + END, "t.hex", image), c.start)
+            << c.records;
+    }
+}
+
+TEST(intel_hex, data_records_stay_inside_the_bounds_given) {
+    const dir80_host::hex_bounds area = {0x0100, 0xfeff, "the CP/M program area"};
+    const struct {
+        const char* records;
+        const char* message;
+    } cases[] = {
+        {":01010000C935\n:02FEFE00C9C970\n", ""},
+        {":03005000C90000E4\n",
+         "t.hex:1: the record loads 0x0050-0x0052, outside the CP/M program area 0x0100-0xfeff"},
+        {":01010000C935\n:03FEFE00C9C9C9A6\n",
+         "t.hex:2: the record loads 0xfefe-0xff00, outside the CP/M program area 0x0100-0xfeff"},
+    };
+    for (const auto& c : cases) {
+        memory_image image;
+        std::string message;
+        try {
+            load_intel_hex(std::string(c.records) + END, "t.hex", image, &area);
+        } catch (const input_error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.records;
+    }
+}
+
 TEST(intel_hex, names_the_file_and_line_of_a_bad_record) {
     const struct {
         const char* text;
@@ -89,6 +133,12 @@ TEST(intel_hex, names_the_file_and_line_of_a_bad_record) {
          "t.hex:1: extended segment address 0x1000 lies outside the 64 KiB address space"},
         {":0100000400FB\n", "t.hex:1: an extended linear address record must hold 2 bytes"},
         {":03000003000012E8\n", "t.hex:1: a start address record must hold 4 bytes"},
+        {":040000030FFF0010DB\n",
+         "t.hex:1: the start address 0x10000 lies outside the 64 KiB address space"},
+        {":0400000500010000F6\n",
+         "t.hex:1: the start address 0x10000 lies outside the 64 KiB address space"},
+        {":040000050000800077\n\n:040000050000900067\n",
+         "t.hex:3: a second start address 0x9000 differs from 0x8000 at t.hex:1"},
         {":034000002100801C\n", "t.hex: no end-of-file record (the file may be cut short)"},
         {"", "t.hex: no end-of-file record (the file may be cut short)"},
         {":02FFFF002100DF\n",

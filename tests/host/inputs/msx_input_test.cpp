@@ -88,7 +88,13 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
         std::string content;
         std::string message;
     } cases[] = {
-        {"AC" + page, "t.rom: not an MSX cartridge: it does not start with \"AB\""},
+        {"AC" + std::string(0x7fff, '\xc9'),
+         "t.rom: 32769 bytes, with no \"AB\" or \"CD\" header, is more than the 32 KiB of an MSX "
+         "BIOS at 0x0000"},
+        {"CD\x10\x40", "t.rom: the MSX SUB-ROM header is cut short: 4 of 16 bytes"},
+        {"CD" + std::string(14, '\0') + std::string(0x7ff1, '\xc9'),
+         "t.rom: 32769 bytes is more than the 32 KiB an MSX SUB-ROM shows without a mapper, "
+         "which dir80 does not model"},
         {"AB\x10\x40", "t.rom: the MSX cartridge header is cut short: 4 of 16 bytes"},
         {header(0x9000, 0x4010, 0, 0) + page,
          "t.rom: the MSX cartridge header's INIT address 0x9000 lies outside the cartridge past "
@@ -102,6 +108,38 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
     };
     for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.message);
     EXPECT_EQ(load_error(header(0x8010, 0, 0, 0) + page), "no error");  // at 0x8000
+}
+
+// The MSX2 SUB-ROM's header, "CD", stands at 0x0000; a ROM without either
+// header, forced to be MSX, is the BIOS there, entered at the reset and the
+// interrupts.
+TEST(msx_input, reads_the_sub_rom_header_and_a_bios_without_one) {
+    std::ostringstream warnings;
+    std::ostream* const kept = warning_stream();
+    warning_stream() = &warnings;
+    const loaded_program subrom = load("CD" + std::string(14, '\0') + std::string(0x3ff0, '\xc9'));
+    const loaded_program with_init =
+        load(std::string("CD\x20\x00", 4) + std::string(12, '\0') + std::string(0x3ff0, '\xc9'));
+    const loaded_program bios = load(std::string(0x8000, '\xc9'));
+    warning_stream() = kept;
+
+    EXPECT_EQ(subrom.image.lowest(), 0x0000u);
+    EXPECT_TRUE(subrom.entries.empty());
+    EXPECT_FALSE(subrom.cartridge);
+    ASSERT_EQ(with_init.entries.size(), 1u);
+    EXPECT_EQ(with_init.entries[0].address, 0x0020);
+    EXPECT_FALSE(with_init.started_by_bios);
+    EXPECT_EQ(warnings.str(),
+              "dir80: warning: t.rom: the MSX SUB-ROM header names no INIT, STATEMENT, DEVICE or "
+              "TEXT address: its entries are traced from the SUB-ROM's table\n");
+
+    EXPECT_EQ(bios.image.lowest(), 0x0000u);
+    EXPECT_EQ(bios.image.highest(), 0x7fffu);
+    std::vector<uint16_t> entries;
+    for (const named_entry& e : bios.entries) entries.push_back(e.address);
+    EXPECT_EQ(entries, (std::vector<uint16_t>{0x0000, 0x0038, 0x0066}));
+    EXPECT_EQ(bios.system, program_system::msx);
+    EXPECT_TRUE(bios.blocks.empty());
 }
 
 TEST(msx_input, a_header_whose_reserved_bytes_are_set_is_short_init_alone) {

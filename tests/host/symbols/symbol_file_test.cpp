@@ -107,13 +107,39 @@ TEST(load_symbols, adds_every_definition_of_a_file) {
     EXPECT_EQ(table.symbols()[2].address, 0x4010);
 }
 
-TEST(load_symbols, names_the_file_and_line_of_a_bad_line) {
+TEST(load_symbols, refuses_a_file_of_which_no_line_defines_anything) {
     symbol_table table;
     try {
-        load_symbols("a = 1\n\nb EQU zz\nc = 3\n", "t.sym", table);
+        load_symbols("; notes\n\nb EQU zz\nnot a symbol at all\n", "t.sym", table);
         FAIL() << "no error";
     } catch (const input_error& e) {
         EXPECT_STREQ(e.what(), "t.sym:3: 'zz' is not a number");
+    }
+}
+
+TEST(load_symbols, reads_the_lines_it_can_and_warns_once_of_the_others) {
+    const struct {
+        const char* text;
+        size_t symbols;
+        const char* warning;
+    } cases[] = {
+        {"a = 1\n\nb EQU zz\nc = 3\n", 2,
+         "dir80: warning: t.sym:3: skipped 'b EQU zz': 'zz' is not a number\n"},
+        {"a = 1\nnot one\nc = 3\nnor this\nnor\tthis\n", 2,
+         "dir80: warning: t.sym: skipped 3 lines that dir80 cannot read; the first, line 2, 'not "
+         "one': malformed symbol line: expected NAME EQU VALUE, NAME: EQU VALUE, NAME = VALUE, "
+         "ADDRESS NAME or NAME ADDRESS\n"},
+        {"a = 1\n; only comments else\n\n", 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream warnings;
+        std::ostream* const saved = warning_stream();
+        warning_stream() = &warnings;
+        symbol_table table;
+        load_symbols(c.text, "t.sym", table);
+        warning_stream() = saved;
+        EXPECT_EQ(table.size(), c.symbols) << c.text;
+        EXPECT_EQ(warnings.str(), c.warning) << c.text;
     }
 }
 

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "control/control_places.h"
+
+#include <algorithm>
+
+namespace dir80_host {
+
+line_placer::line_placer(const control_file& file) {
+    for (const control_block& block : file.blocks) lines_.push_back({block.place, block.address, true});
+    for (const control_sub_block& sub : file.sub_blocks) lines_.push_back({sub.place, sub.address, false});
+    for (const control_comment& comment : file.comments) {
+        if (comment.letter != 'E') lines_.push_back({comment.place, comment.address, false});
+    }
+    for (const control_label& label : file.labels) lines_.push_back({label.place, label.address, false});
+    for (const control_setting& setting : file.settings) lines_.push_back({setting.place, setting.address, false});
+    for (const control_kept& kept : file.kept) {
+        if (kept.letter == '@') lines_.push_back({kept.place, kept.address, false});
+    }
+    std::sort(lines_.begin(), lines_.end(), [](const placed& a, const placed& b) { return a.place < b.place; });
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].block) blocks_.emplace_back(lines_[i].address, i);
+    }
+    // Each entry's lines by address, with the latest in the file's order
+    // among those up to each.
+    std::stable_sort(blocks_.begin(), blocks_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        const size_t start = blocks_[i].second;
+        size_t end = start + 1;
+        while (end < lines_.size() && !lines_[end].block) ++end;
+        entry_of_block_.push_back(entries_.size());
+        std::vector<std::pair<uint32_t, size_t>> entry;
+        for (size_t line = start; line < end; ++line) entry.emplace_back(lines_[line].address, line);
+        std::stable_sort(entry.begin(), entry.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t latest = start;
+        for (const auto& [address, line] : entry) {
+            latest = std::max(latest, line);
+            entries_.emplace_back(address, latest);
+        }
+        entry_end_.push_back(entries_.size());
+    }
+}
+
+file_place line_placer::after(uint32_t address) const {
+    // The block in force: the last written at the highest address not above.
+    const auto holding = std::upper_bound(blocks_.begin(), blocks_.end(), address,
+                                          [](uint32_t a, const auto& block) { return a < block.first; });
+    if (holding == blocks_.begin()) return {0, 0};
+    const size_t block = static_cast<size_t>(holding - blocks_.begin() - 1);
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(entry_of_block_[block]);
+    const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(entry_end_[block]);
+    const auto up_to = std::upper_bound(first, last, address,
+                                        [](uint32_t a, const auto& line) { return a < line.first; });
+    if (up_to == first) return lines_[blocks_[block].second].place;
+    return lines_[(up_to - 1)->second].place;
+}
+
+file_place place_after(const control_file& file, uint32_t address) {
+    return line_placer(file).after(address);
+}
+
+}  // namespace dir80_host

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// What one line (or one entry of a line) of a symbol file says: nothing, a
+// name for an address, a name for a place in a linker area that only the
+// link fixes, or what is wrong with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace dir80_host {
+
+struct symbol_definition {
+    std::string name;
+    uint16_t address;
+    bool function = false;  // the file says the name is a routine's
+};
+
+// An assembler's symbol whose value counts from the start of its module's
+// part of an area (sdas's "R" symbols); the link's map or NoICE file says
+// where that part lies.
+struct relative_definition {
+    std::string name;
+    std::string area;
+    uint32_t offset;
+    bool function = false;
+};
+
+// A line that defines nothing: blank, or only a comment.
+struct no_definition {};
+
+// What is wrong with a line, as a message.
+struct line_error {
+    std::string message;
+};
+
+using symbol_line = std::variant<no_definition, symbol_definition, relative_definition, line_error>;
+
+}  // namespace dir80_host
