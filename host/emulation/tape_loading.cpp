@@ -257,7 +257,13 @@ private:
                                       : address_candidate_ ? &*address_candidate_
                                                            : nullptr;
         if (candidate && now - last_activity_ >= QUIET) {
-            finish(loading_end::program_started, candidate);
+            // Back in the ROM with an error, blocks left unread: the code
+            // that ran was a loader that failed (on another ROM, say).
+            if (!exhausted() && cpu_.pc() < FIRST_RAM && basic_error()) {
+                finish(loading_end::stalled, nullptr);
+            } else {
+                finish(loading_end::program_started, candidate);
+            }
         } else if (stage_ == typing::typed && !candidate &&
                    now - std::max(last_activity_, typed_at_) >= QUIET) {
             finish(loading_end::stalled, nullptr);
@@ -310,6 +316,13 @@ private:
             case typing::typed:
                 break;
         }
+    }
+
+    // The ROM's last report is an error (not "0 OK" or "9 STOP statement").
+    bool basic_error() const {
+        constexpr uint8_t OK = 0, STOP_STATEMENT = 9;
+        const auto report = static_cast<uint8_t>(memory_.read(ERR_NR) + 1);
+        return report != OK && report != STOP_STATEMENT;
     }
 
     std::vector<block_fate> fates_now(uint64_t now) const {

@@ -186,6 +186,10 @@ read_input read_and_identify(const input_source& input, const input_options& opt
                           " bytes, more than " + std::to_string(row.limit.bytes) + "; " +
                           std::string(row.limit.why));
     }
+    if (automatic && format == input_format::binary && starts_with(content, "RZX!")) {
+        throw usage_error(name + ": an input recording (RZX): --rzx " + name +
+                          " plays it back from the snapshot it holds");
+    }
     if (automatic && format == input_format::binary && looks_like_intel_hex(content)) {
         warn(name +
              ": the content looks like Intel HEX records, but the name makes it binary; "

@@ -21,7 +21,7 @@ struct spectrum_roms {
 
 // What to do without one, for messages.
 constexpr const char* HOW_TO_GET_A_ROM =
-    "give --rom FILE (a 16 KiB Spectrum ROM), or install Debian's opense-basic "
+    "give --rom FILE, a 16 KiB Spectrum ROM, or install Debian's opense-basic "
     "(apt install opense-basic), whose free ROM dir80 finds by itself";
 
 // Where Debian's packages put Spectrum ROMs: $DIR80_SPECTRUM_ROMS when set,

@@ -105,9 +105,9 @@ void project::load() {
     for (const std::string& note : program_.notes) messages_ << "dir80: note: " << note << '\n';
     if (program_.tapes_read > 0 && !settings_.emulation.load_tapes &&
         settings_.input.tape_blocks.empty()) {
-        messages_ << "dir80: note: tapes are read for their CODE files: no Spectrum ROM to run "
-                     "their own loaders ("
-                  << HOW_TO_GET_A_ROM << ")\n";
+        messages_ << "dir80: note: tapes are read for their CODE files, as no Spectrum ROM is "
+                     "there to run their own loaders: "
+                  << HOW_TO_GET_A_ROM << "\n";
     }
     const bool tape_loaded = program_.tape.has_value();
     if (tape_loaded) {

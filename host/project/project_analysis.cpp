@@ -101,14 +101,17 @@ void project::run_emulation() {
         runs.setup.shown_bank = program_.banks->shown_at_c000;
         runs.setup.banks = program_.banks->ram;
     }
-    if (machine_roms_) {
-        // The ROMs a tape loaded on, which the image leaves out.
-        const bool second = machine_roms_->other_rom.size() == 0x4000 &&
+    std::optional<spectrum_roms> roms = machine_roms_;
+    if (!roms && !settings.recording.empty()) roms = roms_outside_image(runs.setup.kind);
+    if (roms && is_spectrum(runs.setup.kind) && !roms->rom.empty()) {
+        // The ROMs a tape loaded on, or a recording played on, which the
+        // image leaves out.
+        const bool second = roms->other_rom.size() == 0x4000 &&
                             runs.setup.kind == machine_kind::spectrum128 &&
                             (runs.setup.paging & 0x10u) != 0;
-        runs.setup.rom = second ? machine_roms_->other_rom : machine_roms_->rom;
+        runs.setup.rom = second ? roms->other_rom : roms->rom;
         if (runs.setup.kind == machine_kind::spectrum128) {
-            runs.setup.other_rom = second ? machine_roms_->rom : machine_roms_->other_rom;
+            runs.setup.other_rom = second ? roms->rom : roms->other_rom;
         }
     }
     runs.setup.read_only = settings.read_only;
@@ -168,7 +171,10 @@ void project::play_back_recording(emulation_findings& findings) {
         setup.machine.rom = roms->rom;
         setup.machine.other_rom = roms->other_rom;
     }
-    if (settings_.emulation.tstates_given) setup.limit = settings_.emulation.tstates;
+    // --emulate-for bounds --emulate's runs where there are any.
+    if (settings_.emulation.tstates_given && !settings_.emulation.emulate) {
+        setup.limit = settings_.emulation.tstates;
+    }
     if (program_.banks && program_.machine == machine_kind::spectrum128) {
         setup.listed_bank = program_.banks->shown_at_c000;
     }
@@ -198,9 +204,9 @@ void project::play_back_recording(emulation_findings& findings) {
 }
 
 // The instructions a tape's loaders ran count as emulated, with those of
-// the runs.
+// the runs; a linear listing traces nothing.
 void project::add_loader_code() {
-    if (loader_code_.empty()) return;
+    if (loader_code_.empty() || settings_.analysis.linear) return;
     if (!result_.emulated) result_.emulated = emulation_findings{};
     merge_addresses(result_.emulated->executed, loader_code_);
 }
@@ -311,7 +317,11 @@ void project::trace() {
         if (without) credit_static_origins(map, *without);
         note_run_time_changes(map, result_.emulated->modified);
     }
-    if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
+    const emulation_settings& emulation = settings_.emulation;
+    if (emulation.emulate || !emulation.recording.empty() ||
+        settings_.output.listing.origin_column) {
+        tell_origins(map);
+    }
     if (program_.system == program_system::cpm) note_bdos_calls(map, image, settings_.cpm_version);
     result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels));
     result_.map = std::move(map);

@@ -82,10 +82,12 @@ std::string blocks_phrase(const std::vector<size_t>& blocks, const std::string& 
     return (blocks.size() == 1 ? "block " : "blocks ") + block_runs(blocks) + " " + how;
 }
 
-std::string fate_text(block_fate fate, bool program) {
+std::string fate_text(block_fate fate, const tape_loading_result& loaded) {
     switch (fate) {
         case block_fate::not_reached:
-            return program ? "the program started without reading it" : "no loader read it";
+            if (loaded.program_found) return "the program started without reading it";
+            return loaded.end == loading_end::time_bound ? "loading stopped before it"
+                                                         : "no loader read it";
         case block_fate::passed_over:
             return "the ROM's loader passed over it (another flag, or a bad checksum)";
         case block_fate::cut_short:
@@ -157,7 +159,10 @@ void project::run_tape_on_machine() {
         machine_rom_name_ = roms->name;
         machine_roms_ = *roms;
     }
-    if (settings_.emulation.tstates_given) setup.limit = settings_.emulation.tstates;
+    // --emulate-for bounds --emulate's runs where there are any.
+    if (settings_.emulation.tstates_given && !settings_.emulation.emulate) {
+        setup.limit = settings_.emulation.tstates;
+    }
 
     const bool terminal = isatty(STDERR_FILENO) != 0;
     bool shown = false;
@@ -207,6 +212,10 @@ void project::take_loaded_machine(const tape_loading_result& loaded, machine_kin
     const uint16_t pc = loaded.registers.pc;
     const bool paged_as_loaded = pc < 0xc000 || shown_bank == (loaded.port_7ffd & 7u);
     if (loaded.program_found && pc >= FIRST_RAM && paged_as_loaded) {
+        // The BASIC loader's USR there names the same start.
+        for (named_entry& entry : program_.entries) {
+            if (entry.address == pc) entry.label.clear();
+        }
         program_.entries.insert(program_.entries.begin(), {pc, "tape_start"});
     }
     loader_code_.clear();
@@ -230,7 +239,7 @@ void project::tell_loading(const tape_file& tape, const tape_loading_result& loa
         if (fate == block_fate::played) played.push_back(i);
         if (carries_data(tape.blocks()[i]) && fate != block_fate::delivered &&
             fate != block_fate::played) {
-            why[i] = tape_block_subject(tape, i) + ": " + fate_text(fate, loaded.program_found);
+            why[i] = tape_block_subject(tape, i) + ": " + fate_text(fate, loaded);
         }
     }
     std::string how = blocks_phrase(delivered, "through the ROM's LD-BYTES");

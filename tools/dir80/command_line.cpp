@@ -326,7 +326,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "(an MSX1 with C-BIOS, or the BIOS --rom gives)")
         ->type_name("NAME");
     app.add_option("--emulate-for", emulate_for,
-                   "T-states per emulated run (default 50000000), and for loading a tape")
+                   "T-states per emulated run (default 50000000); without --emulate, for "
+                   "loading a tape or playing back a recording")
         ->type_name("T");
     bool load = false, no_load = false;
     auto* load_flag = app.add_flag("--load", load,
