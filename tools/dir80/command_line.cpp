@@ -32,9 +32,13 @@ Inputs: the format follows the file's name and content, or --format:
                          machines banks 5, 2 and the paged bank, or --page N);
                          PC and the IM 2 routine are entries; --rom FILE adds
                          the ROM at 0x0000
-  tapes                  .tap .tzx, read through libspectrum: every CODE
-                         file at its header's address, or the blocks
-                         --tape-block selects; --list-blocks lists them
+  tapes                  .tap .tzx, through libspectrum: loaded on the
+                         emulated Spectrum through their own loaders where
+                         a ROM is there (--rom, or Debian's opense-basic);
+                         else (--no-load) every CODE file at its header's
+                         address, or the blocks --tape-block N[@ADDR]
+                         selects; BASIC's USR n is an entry; --list-blocks
+                         lists the blocks
   anything else          raw binary at --origin, or FILE@ORIGIN
 All inputs form one 64 KiB image and must not overlap. Bytes not loaded are
 unreadable to the disassembler: listing skips them, and an instruction that
@@ -105,6 +109,14 @@ cartridge runs from the reset, and the BIOS calls its INIT. A CP/M program
 finds a BDOS at 0x0005 that answers as CP/M 2.2 (--cpm 3: 3.1), reads
 --console-input TEXT (then CTRL-Z), finds no files; --show-console writes
 its console output to stderr.
+Loading a tape (--load): the machine boots its ROM, LOAD "" is typed, and
+the tape plays into port 0xfe (standard blocks go whole to the ROM's
+LD-BYTES where a loader calls it) until the program starts: the image is
+then the memory, with an entry tape_start, the registers and the paging.
+--rzx FILE plays back an input recording from its snapshot, its frames'
+fetches and port reads, and traces what ran. --write-snapshot FILE.z80 or
+FILE.szx writes the machine as loaded, read, or (--emulate) as the first
+run left it.
 --read-only FIRST-LAST makes more memory ROM (a ROM dump that probes for RAM
 by writing). The listing shows the loaded bytes and notes those the program
 changed.
