@@ -287,7 +287,8 @@ private:
         namespace d = control_directive;
         const bool flag = name == d::ENTRY || name == d::EXECUTED || name == d::NO_GUESS ||
                           name == d::DATA_LABELS;
-        const bool valued = name == d::INLINE || name == d::EXECUTION_MAP || name == d::DECLARED;
+        const bool valued = name == d::INLINE || name == d::EXECUTION_MAP || name == d::DECLARED ||
+                            name == d::DISPATCH;
         if (!flag && !valued) {
             ++file_.ignored_directives;
             return;

@@ -91,6 +91,7 @@ constexpr std::string_view EXECUTED = "executed";
 constexpr std::string_view NO_GUESS = "no-guess";
 constexpr std::string_view DATA_LABELS = "data-labels";
 constexpr std::string_view DECLARED = "declared";
+constexpr std::string_view DISPATCH = "dispatch";
 }  // namespace control_directive
 
 // Reads text, the contents of file_name. A bad line throws input_error

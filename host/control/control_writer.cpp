@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "analysis/code_labels.h"
+#include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 
 namespace dir80_host {
@@ -106,6 +107,9 @@ private:
         }
         for (const inline_rule& rule : request.inline_rules) {
             out_ += "@ " + address_text(rule.target) + " inline=" + inline_rule_text(rule) + '\n';
+        }
+        for (const dispatch_rule& rule : request.dispatch_rules) {
+            out_ += "@ " + address_text(rule.routine) + " dispatch=" + dispatch_rule_text(rule) + '\n';
         }
         std::fill(written.begin(), written.end(), false);
         for (const uint16_t executed : request.executed) {

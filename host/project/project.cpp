@@ -29,7 +29,8 @@ std::vector<declared_block> known_blocks(const loaded_program& program) {
         const block_kind kind = known.kind == known_data::words  ? block_kind::words
                                 : known.kind == known_data::text ? block_kind::text
                                                                  : block_kind::bytes;
-        blocks.push_back({known.first, known.length, kind});
+        // A format's words are the routines it names (a cartridge's INIT).
+        blocks.push_back({known.first, known.length, kind, kind == block_kind::words});
     }
     return blocks;
 }
@@ -163,6 +164,7 @@ void project::build_request() {
     }
     request.blocks = known_blocks(program_);
     request.inline_rules = analysis.inline_rules;
+    request.dispatch_rules = analysis.dispatch_rules;
     request.executed = executed_addresses(analysis.execution_maps, image, messages_);
     request.guess = analysis.guess;
     request.data_labels = analysis.data_labels;
@@ -170,6 +172,11 @@ void project::build_request() {
         add_to_request(*plan_, executed_addresses(plan_->execution_maps, image, messages_),
                        request);
     }
+    // A ROM at 0x0000 traced from its reset: the processor's own restarts
+    // and NMI enter it too (CP/M's page zero is the system's, not the program's).
+    request.machine_vectors =
+        image.loaded(0) && program_.system != program_system::cpm &&
+        std::find(request.entries.begin(), request.entries.end(), 0) != request.entries.end();
     request_ = std::move(request);
 }
 

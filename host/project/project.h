@@ -83,6 +83,7 @@ private:
     void trace();
     code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
     void tell_origins(const code_map& map) const;
+    void tell_conflicts(const code_map& map) const;
     void apply_edit(const std::function<void(control_file&)>& change);
 
     const symbol_table& offered_symbols() const;

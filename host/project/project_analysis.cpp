@@ -7,6 +7,8 @@
 #include "analysis/code_labels.h"
 #include "emulation/run_time_notes.h"
 #include "errors.h"
+#include "image/numbers.h"
+#include "warnings.h"
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
 #include "module/module_location.h"
@@ -93,14 +95,39 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
     return trace_code(api, image, request);
 }
 
+// The guessed ones by the rule that made them, where any are.
 void project::tell_origins(const code_map& map) const {
     const std::array<size_t, 4> counts = count_origins(map);
+    const std::array<size_t, GUESS_RULES> rules = count_rules(map);
     messages_ << "dir80: instructions found:";
     for (size_t i = 0; i < counts.size(); ++i) {
-        messages_ << (i == 0 ? " " : ", ") << counts[i] << ' '
-                  << name_of(static_cast<code_origin>(i));
+        const auto origin = static_cast<code_origin>(i);
+        messages_ << (i == 0 ? " " : ", ") << counts[i] << ' ' << name_of(origin);
+        if (origin != code_origin::guessed || counts[i] == 0) continue;
+        std::string by_rule;
+        for (const guess_rule rule : ALL_GUESS_RULES) {
+            const size_t count = rules[static_cast<size_t>(rule)];
+            if (count == 0) continue;
+            by_rule += (by_rule.empty() ? "" : ", ") + std::to_string(count) + " " + name_of(rule);
+        }
+        messages_ << " (" << by_rule << ')';
     }
     messages_ << '\n';
+}
+
+// Declarations that cannot both hold: one line for all of them.
+void project::tell_conflicts(const code_map& map) const {
+    if (map.conflicts.empty()) return;
+    constexpr size_t SHOWN = 4;
+    std::string first;
+    for (size_t i = 0; i < map.conflicts.size() && i < SHOWN; ++i) {
+        first += (i == 0 ? "" : ", ") + hex16(map.conflicts[i].address);
+    }
+    const size_t count = map.conflicts.size();
+    warn(settings_.control_file + ": " + std::to_string(count) +
+         (count == 1 ? " declaration clashes" : " declarations clash") +
+         " with another (the listing says how), at " + first +
+         (count > SHOWN ? " and " + std::to_string(count - SHOWN) + " more" : ""));
 }
 
 // The code is mapped first, so that its targets are labelled before the
@@ -114,14 +141,10 @@ void project::trace() {
                        ? traced_map(request_, &result_.declared)
                        : sweep_code(api, image, range_, request_.data_labels);
     if (result_.traced) note_references_outside(map, image, offered);
-    if (result_.emulated) {
-        analysis_request without_emulation = request_;
-        without_emulation.emulated.clear();
-        if (has_roots(without_emulation) || have_decisions_) {
-            credit_static_origins(map, traced_map(without_emulation, nullptr));
-        }
-        note_run_time_changes(map, result_.emulated->modified);
-    }
+    tell_conflicts(map);
+    // Emulated instructions are traced after everything else, so what the
+    // static analysis found keeps its own origin.
+    if (result_.emulated) note_run_time_changes(map, result_.emulated->modified);
     if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
     if (program_.system == program_system::cpm) note_bdos_calls(map, image);
     result_.labels = make_labels(map, image, offered, request_.data_labels);

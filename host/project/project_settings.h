@@ -28,6 +28,7 @@ struct analysis_settings {
     std::vector<uint32_t> entries;          // trace from these; none: the inputs' own
     bool linear = false;                    // no tracing from the inputs' entries
     std::vector<inline_rule> inline_rules;  // in the order given
+    std::vector<dispatch_rule> dispatch_rules;  // in the order given
     std::vector<std::string> execution_maps;
     bool guess = true;        // address tables, pushed addresses, jump rows
     bool data_labels = false;  // label what register-pair loads load

@@ -22,9 +22,12 @@ struct run_case {
 std::string describe(const std::vector<flow_guess>& guesses) {
     std::string text;
     for (const flow_guess& guess : guesses) {
-        const char* kind = guess.kind == flow_guess_kind::table    ? "table"
-                           : guess.kind == flow_guess_kind::target ? "target"
-                                                                   : "continuation";
+        const char* kind = guess.kind == flow_guess_kind::table          ? "table"
+                           : guess.kind == flow_guess_kind::target       ? "target"
+                           : guess.kind == flow_guess_kind::continuation ? "continuation"
+                           : guess.kind == flow_guess_kind::dispatch     ? "dispatch"
+                           : guess.kind == flow_guess_kind::pointer_use  ? "pointer"
+                                                                         : "im2";
         char line[48];
         std::snprintf(line, sizeof line, "%s%s %04x at %04x", text.empty() ? "" : "; ", kind,
                       guess.address, guess.at);
@@ -58,9 +61,9 @@ const run_case CASES[] = {
     {"a pair the run did not set: the run's last load is the table",
      {{0x11, 0x00, 0x50}, {0xcd, 0x00, 0x60}, {0xe9}},
      "table 5000 at 4006"},
-    {"a pair loaded from memory is no table of the run's load",
+    {"a pair loaded from memory is no table of the run's load, but a stored pointer",
      {{0x01, 0x00, 0x50}, {0x2a, 0x00, 0x60}, {0xe9}},
-     ""},
+     "pointer 6000 at 4006"},
     {"an address outside the image is no guess",
      {{0x21, 0x00, 0x90}, {0xe9}},
      ""},

@@ -144,12 +144,12 @@ TEST_F(traced_request, a_rule_replaces_the_modules_measure_of_a_restart_with_par
     EXPECT_EQ(map.lengths[0x4000], 1);
 }
 
-TEST_F(traced_request, declared_words_are_followed_and_declared_data_stops_paths) {
+TEST_F(traced_request, declared_code_addresses_are_followed_and_declared_data_stops_paths) {
     // 0x4000: dw 0x4010, 0x9000 (outside), 0x4012; 0x4010: nop, jr 0x4015
     // into declared bytes at 0x4015.
     load(0x4000, {0x10, 0x40, 0x00, 0x90, 0x12, 0x40});
     load(0x4010, {0x00, 0x00, 0x18, 0x01, 0x00, 0xc9});
-    request.blocks = {{0x4000, 6, block_kind::words}, {0x4015, 1, block_kind::bytes}};
+    request.blocks = {{0x4000, 6, block_kind::words, true}, {0x4015, 1, block_kind::bytes}};
     request.guess = false;
     const code_map map = trace();
     EXPECT_EQ(roles(map, 0x4000, 6), "wwwwww");
