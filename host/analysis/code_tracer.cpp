@@ -326,7 +326,15 @@ private:
             first = false;
             const std::optional<uint16_t> target =
                 builder_.record_references(address, bytes, length);
-            if (target && image_.loaded(*target)) {
+            // A jump that always goes where nothing was decoded yet goes on
+            // with the same run, so that what the run knows of its registers
+            // carries over (a dispatcher split by a jp).
+            const bool onward = target && image_.loaded(*target) && !rule &&
+                                is_unconditional_jump(bytes, std::min(length, TELLING_BYTES)) &&
+                                builder_.map().roles[*target] == byte_role::data &&
+                                builder_.reserved_at(*target) == reserved::none &&
+                                !dispatch_.table_follows(*target);
+            if (target && image_.loaded(*target) && !onward) {
                 work_.push_back({*target, address, {}, path.reason, path.declared});
             }
             if (follow_flow_) flow_.step(address, bytes, std::min(length, TELLING_BYTES), guesses_);
@@ -339,6 +347,11 @@ private:
             if (target && dispatch_.table_follows(*target)) {
                 take_inline_table(address, next, *target);
                 break;
+            }
+            if (onward) {
+                from = address;
+                address = *target;
+                continue;
             }
             if (builder_.ends_path_at(address)) break;
             from = address;
@@ -566,8 +579,61 @@ private:
         return true;
     }
 
+    // Follows the decoded instructions from routine, through its jumps, as
+    // one run that starts with what its caller handed it: a routine that
+    // jumps through a pair it was given (or a word or offset fetched
+    // through it) dispatches, wherever its instructions were traced from.
+    void summarise(uint16_t routine) {
+        constexpr int LONGEST = 48;
+        const code_map& map = builder_.map();
+        pair_flow run(image_);
+        run.reset(routine);
+        std::vector<flow_guess> found;
+        uint32_t at = routine;
+        for (int i = 0; i < LONGEST && at < memory_image::SIZE; ++i) {
+            const auto here = static_cast<uint16_t>(at);
+            if (map.roles[here] != byte_role::instruction_start) return;
+            const uint32_t length = map.lengths[here];
+            uint8_t bytes[TELLING_BYTES];
+            builder_.telling_bytes(here, length, bytes);
+            const size_t told = std::min(length, TELLING_BYTES);
+            run.step(here, bytes, told, found);
+            for (const flow_guess& guess : found) {
+                if (guess.kind == flow_guess_kind::dispatch) {
+                    dispatch_.learn(routine, guess.pair, entries_of(guess.shape));
+                    return;
+                }
+            }
+            found.clear();
+            if (is_unconditional_jump(bytes, told)) {
+                const std::optional<uint16_t> target = jump_target(here, bytes, told);
+                if (!target) return;
+                at = *target;
+                continue;
+            }
+            if (ends_path(bytes, told)) return;
+            at += length;
+        }
+    }
+
+    static std::optional<uint16_t> jump_target(uint16_t address, const uint8_t* bytes, size_t told) {
+        const size_t at = bytes[0] == 0xdd || bytes[0] == 0xfd ? 1 : 0;
+        if (bytes[at] == JP && told >= at + 3) return static_cast<uint16_t>(bytes[at + 1] | bytes[at + 2] << 8);
+        if (told < at + 2) return std::nullopt;
+        const auto offset = static_cast<int8_t>(bytes[at + 1]);
+        return wrap16(static_cast<uint32_t>(address + static_cast<int32_t>(at) + 2 + offset));
+    }
+
     // Each call and jump to a routine known to dispatch hands it a table.
     void apply_dispatch() {
+        if (request_.guess) {
+            for (; calls_summarised_ < record_.calls.size(); ++calls_summarised_) {
+                const uint16_t routine = record_.calls[calls_summarised_].target;
+                if (summarised_[routine]) continue;
+                summarised_[routine] = true;
+                summarise(routine);
+            }
+        }
         for (const dispatch_use& use : dispatch_.new_uses(record_.calls, request_.guess)) {
             const dispatch_rule& rule = use.rule;
             const path_reason reason = use.user ? path_reason{code_origin::traced, guess_rule::none}
@@ -729,6 +795,8 @@ private:
     std::vector<bool> fixed_start_;    // per address: a declared block or sub-block starts here
     std::vector<bool> declared_code_;  // per address: inside a declared code block
     dispatch_routines dispatch_;
+    std::vector<bool> summarised_ = std::vector<bool>(memory_image::SIZE, false);
+    size_t calls_summarised_ = 0;
     stored_addresses stored_;
     const bool follow_flow_;
 };

@@ -47,6 +47,11 @@ std::optional<uint16_t> memory_operand(const uint8_t* bytes, size_t length) {
     return std::nullopt;
 }
 
+bool is_unconditional_jump(const uint8_t* bytes, size_t length) {
+    const uint8_t opcode = opcode_after_prefix(bytes, length);
+    return opcode == JP || opcode == JR;
+}
+
 bool goes_straight_on(const uint8_t* bytes, size_t length) {
     if (ends_path(bytes, length)) return false;
     const uint8_t opcode = opcode_after_prefix(bytes, length);

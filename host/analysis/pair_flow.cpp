@@ -65,7 +65,14 @@ void pair_flow::write_register(int reg, int hl_slot, const value& source) {
     if (target == A) a_constant_ = -1;
     // Half a pair written: it still depends on what it held, unless the
     // new byte brings an origin of its own.
-    slots_[target] = tracked(source) ? derived(source) : derived(slots_[target]);
+    const value& held = slots_[target];
+    if (source.known || (source.fetched && tracked(source))) {
+        slots_[target] = derived(source);
+    } else if (held.known || !tracked(source)) {
+        slots_[target] = derived(held);
+    } else {
+        slots_[target] = derived(source);
+    }
 }
 
 void pair_flow::stored(uint16_t address, uint16_t variable, const value& v) {
@@ -236,8 +243,10 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
             sum.offset = true;
             sum.handed = hl.handed || other.handed;
             slots_[hl_slot] = sum;
+        } else if (hl.known || (!other.known && tracked(hl))) {
+            slots_[hl_slot] = derived(hl);
         } else {
-            slots_[hl_slot] = tracked(hl) ? derived(hl) : derived(other);
+            slots_[hl_slot] = derived(other);
         }
         return;
     }
