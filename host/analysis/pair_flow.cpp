@@ -27,6 +27,7 @@ void pair_flow::reset(uint16_t start) {
     }
     stack_.clear();
     have_last_load_ = false;
+    have_byte_store_ = false;
     a_constant_ = i_constant_ = -1;
     start_ = start;
 }
@@ -78,6 +79,19 @@ void pair_flow::write_register(int reg, int hl_slot, const value& source) {
 void pair_flow::stored(uint16_t address, uint16_t variable, const value& v) {
     if (!record_ || !v.known || !v.exact) return;
     record_->stores.push_back({address, variable, v.origin, false});
+}
+
+void pair_flow::stored_byte(uint16_t address, uint16_t variable, uint8_t byte) {
+    if (!record_) return;
+    if (have_byte_store_ && static_cast<uint16_t>(byte_store_variable_ + 1) == variable) {
+        const auto word = static_cast<uint16_t>(byte_stored_ | byte << 8);
+        if (image_.loaded(word)) record_->stores.push_back({byte_store_at_, byte_store_variable_, word, false});
+    }
+    if (byte == JP_OPCODE) record_->stores.push_back({address, variable, 0, true});
+    have_byte_store_ = true;
+    byte_store_at_ = address;
+    byte_store_variable_ = variable;
+    byte_stored_ = byte;
 }
 
 void pair_flow::called(uint16_t address, const uint8_t* bytes, size_t at, size_t length) {
@@ -228,6 +242,8 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
         } else {
             slots_[pair_slot] = overwritten();
         }
+        slots_[pair_slot].constant = true;
+        slots_[pair_slot].number = loaded;
         return;
     }
     if ((op & 0xc7) == 0x03) {  // inc rr, dec rr
@@ -257,6 +273,15 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
     if (op == 0x32 && length >= at + 3) {  // ld (nn),a
         if (record_ && a_constant_ == JP_OPCODE) {
             record_->stores.push_back({address, word_of(bytes + at + 1), 0, true});
+        }
+        return;
+    }
+    if (op == 0x36) {  // ld (hl),n and ld (ix+d),n
+        const value& pointer = slots_[hl_slot];
+        const size_t operand = at == 0 ? 1 : 3;
+        if (pointer.constant && length > operand) {
+            const int offset = at == 0 ? 0 : static_cast<int8_t>(bytes[2]);
+            stored_byte(address, static_cast<uint16_t>(pointer.number + offset), bytes[operand]);
         }
         return;
     }

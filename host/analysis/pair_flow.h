@@ -109,6 +109,8 @@ private:
         int8_t incoming = -1;    // computed from this pair as the run came in
         bool from_memory = false;  // ld rr,(variable) unchanged
         uint16_t variable = 0;
+        bool constant = false;  // ld rr,nn unchanged, nn loaded or not (a variable's address)
+        uint16_t number = 0;
     };
     enum slot : uint8_t { BC, DE, HL, IX, IY, A, SLOTS };
 
@@ -119,6 +121,7 @@ private:
         d.pushed_at = 0;
         d.written = true;
         d.from_memory = false;
+        d.constant = false;
         return d;
     }
     static value fetched_from(const value& v) {
@@ -149,6 +152,7 @@ private:
     void jumped_through(uint16_t address, int hl_slot, std::vector<flow_guess>& out);
     void called(uint16_t address, const uint8_t* bytes, size_t at, size_t length);
     void stored(uint16_t address, uint16_t variable, const value& v);
+    void stored_byte(uint16_t address, uint16_t variable, uint8_t byte);
 
     const memory_image& image_;
     flow_record* record_;
@@ -159,6 +163,12 @@ private:
     uint16_t last_load_ = 0;
     int a_constant_ = -1;  // the byte a holds, where the run set it with ld a,n
     int i_constant_ = -1;  // the byte ld i,a set i to
+    // The run's last ld (ix+d),n or ld (hl),n through an exact address: with
+    // the next byte's store, a word (a compiler stores pointers so).
+    bool have_byte_store_ = false;
+    uint16_t byte_store_at_ = 0;
+    uint16_t byte_store_variable_ = 0;
+    uint8_t byte_stored_ = 0;
 };
 
 }  // namespace dir80_host
