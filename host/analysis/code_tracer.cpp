@@ -710,7 +710,9 @@ private:
                 continue;
             }
             builder_.mark_referenced(vector.address);
-            work_.push_back({vector.address, std::nullopt, "guess: " + vector.what,
+            // Nothing refers to a vector: the line itself says why it is code.
+            builder_.note(vector.address, "guess: " + vector.what);
+            work_.push_back({vector.address, std::nullopt, {},
                              {code_origin::guessed, guess_rule::machine_vector}});
         }
     }
