@@ -50,7 +50,8 @@ read_table read_code_table(const memory_image& image, uint16_t start, dispatch_e
         switch (kind) {
             case dispatch_entries::words:
             case dispatch_entries::keyed_words:
-                target = image.byte(low) | image.byte(static_cast<uint16_t>(value_at + 1)) << 8;
+                target = static_cast<uint32_t>(image.byte(low) |
+                                               image.byte(static_cast<uint16_t>(value_at + 1)) << 8);
                 break;
             case dispatch_entries::start_offsets:
                 target = start + image.byte(low);
