@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "analysis/code_map.h"
+#include "analysis/data_pointers.h"
 #include "analysis/dispatch_routines.h"
 #include "analysis/inline_rules.h"
 #include "analysis/machine_vectors.h"
@@ -139,7 +140,7 @@ private:
             if (!request_.guess) break;
             // Jump tables last: the code found by then tells best what is data.
             if (guesses_.empty()) {
-                if (!guess_jump_rows()) break;
+                if (!guess_jump_rows() && !guess_data_pointers()) break;
                 continue;
             }
             std::vector<flow_guess> guesses;
@@ -270,7 +271,10 @@ private:
                 break;
             }
             const byte_role role = builder_.map().roles[address];
-            if (role == byte_role::instruction_start) break;
+            if (role == byte_role::instruction_start) {
+                if (follow_flow_ && !first) flow_through_decoded(address);
+                break;
+            }
             if (role == byte_role::instruction_inside) {
                 report(hex16(address) + " lies inside the instruction at " +
                        hex16(builder_.map().start_covering(address)));
@@ -616,6 +620,34 @@ private:
         }
     }
 
+    // A run that meets code decoded before goes on over it in the pair
+    // flow alone, as far as a straight run goes: what the run set up (a
+    // table in hl) meets the jump that uses it, whichever path came first.
+    void flow_through_decoded(uint16_t address) {
+        constexpr int FARTHEST = 32;
+        const code_map& map = builder_.map();
+        uint32_t at = address;
+        for (int i = 0; i < FARTHEST && at < memory_image::SIZE; ++i) {
+            const auto here = static_cast<uint16_t>(at);
+            if (map.roles[here] != byte_role::instruction_start) return;
+            const uint32_t length = map.lengths[here];
+            uint8_t bytes[TELLING_BYTES];
+            builder_.telling_bytes(here, length, bytes);
+            const size_t told = std::min(length, TELLING_BYTES);
+            flow_.step(here, bytes, told, guesses_);
+            if (is_unconditional_jump(bytes, told)) {
+                const std::optional<uint16_t> target = jump_target(here, bytes, told);
+                if (!target) return;
+                at = *target;
+                continue;
+            }
+            if (ends_path(bytes, told) || rule_at_[here] >= 0) return;
+            at += length;
+            // In-line data after a call ends what the flow can follow.
+            if (at < memory_image::SIZE && map.roles[at] == byte_role::inline_data) return;
+        }
+    }
+
     static std::optional<uint16_t> jump_target(uint16_t address, const uint8_t* bytes, size_t told) {
         const size_t at = bytes[0] == 0xdd || bytes[0] == 0xfd ? 1 : 0;
         if (bytes[at] == JP && told >= at + 3) return static_cast<uint16_t>(bytes[at + 1] | bytes[at + 2] << 8);
@@ -781,6 +813,55 @@ private:
             }
         }
         return !rows.empty();
+    }
+
+    // Whether unreached code may start at address: a free byte right after
+    // an instruction that ends its path, no run of text, and a run of
+    // instructions from there that fits.
+    bool routine_start(uint16_t address) {
+        constexpr uint32_t TEXT_RUN = 6;
+        const code_map& map = builder_.map();
+        if (!image_.loaded(address) || map.roles[address] != byte_role::data ||
+            builder_.reserved_at(address) != reserved::none || in_jump_row_[address] ||
+            builder_.is_accessed(address) || address == 0) {
+            return false;
+        }
+        const auto before = static_cast<uint16_t>(address - 1);
+        if (map.roles[before] != byte_role::instruction_start &&
+            map.roles[before] != byte_role::instruction_inside) {
+            return false;
+        }
+        const uint16_t last = map.start_covering(before);
+        if (wrap16(last + map.lengths[last]) != address || !builder_.ends_path_at(last)) return false;
+        uint32_t printable = 0;
+        while (printable < TEXT_RUN && image_.loaded(wrap16(address + printable))) {
+            const uint8_t byte = image_.byte(wrap16(address + printable));
+            if (byte < 0x20 || byte > 0x7e) break;
+            ++printable;
+        }
+        return printable < TEXT_RUN && runs_as_code(address);
+    }
+
+    // Words in data that name where unreached code starts, two or more
+    // close together: each target is code. Tells whether it found any.
+    bool guess_data_pointers() {
+        const code_map& map = builder_.map();
+        const pointer_probe probe{
+            [&](uint16_t address) {
+                return map.roles[address] == byte_role::data &&
+                       builder_.reserved_at(address) == reserved::none && !in_jump_row_[address];
+            },
+            [&](uint16_t address) { return routine_start(address); }};
+        bool found = false;
+        for (const data_pointer& pointer : find_data_pointers(image_, probe)) {
+            if (map.roles[pointer.target] != byte_role::data) continue;
+            builder_.refer(pointer.at, pointer.target, reference_kind::listed);
+            work_.push_back({pointer.target, pointer.at,
+                             "guess: its address stands in the data at " + hex16(pointer.at),
+                             {code_origin::guessed, guess_rule::data_pointer}});
+            found = true;
+        }
+        return found;
     }
 
     const memory_image& image_;

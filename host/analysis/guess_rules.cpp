@@ -15,6 +15,7 @@ const char* name_of(guess_rule rule) {
         case guess_rule::stored_address: return "stored code address";
         case guess_rule::machine_vector: return "restart or NMI";
         case guess_rule::im2_vector: return "IM 2 vector";
+        case guess_rule::data_pointer: return "address in data";
     }
     return "none";
 }

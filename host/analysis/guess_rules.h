@@ -21,9 +21,10 @@ enum class guess_rule : uint8_t {
     stored_address,  // an address stored in memory and later jumped through
     machine_vector,  // a restart or the NMI of a ROM at 0x0000
     im2_vector,      // the handler an IM 2 table set up by the code points at
+    data_pointer,    // words in data that point where unreached code starts
 };
 
-constexpr size_t GUESS_RULES = 10;
+constexpr size_t GUESS_RULES = 11;
 
 // The rule's name in notes and counts ("address table", "jump table").
 const char* name_of(guess_rule rule);
@@ -33,6 +34,7 @@ constexpr std::array<guess_rule, GUESS_RULES - 1> ALL_GUESS_RULES = {
     guess_rule::address_table,  guess_rule::register_target, guess_rule::pushed_return,
     guess_rule::jump_row,       guess_rule::dispatch,        guess_rule::offset_table,
     guess_rule::stored_address, guess_rule::machine_vector,  guess_rule::im2_vector,
+    guess_rule::data_pointer,
 };
 
 }  // namespace dir80_host
