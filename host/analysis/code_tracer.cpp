@@ -110,6 +110,7 @@ public:
 private:
     // Traces roots with what they lead to, then guesses until none is left.
     void stage(std::vector<pending_path>& roots, bool first) {
+        if (roots.empty() && !first) return;
         for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
             builder_.mark_referenced(root->address);
             work_.push_back(std::move(*root));
@@ -140,7 +141,13 @@ private:
             if (!request_.guess) break;
             // Jump tables last: the code found by then tells best what is data.
             if (guesses_.empty()) {
-                if (!guess_jump_rows() && !guess_data_pointers()) break;
+                // The scans of the whole image find nothing new in a map
+                // that has not changed since they last found nothing.
+                if (builder_.changes() == unchanged_since_) break;
+                if (!guess_jump_rows() && !guess_data_pointers()) {
+                    unchanged_since_ = builder_.changes();
+                    break;
+                }
                 continue;
             }
             std::vector<flow_guess> guesses;
@@ -846,12 +853,13 @@ private:
     // close together: each target is code. Tells whether it found any.
     bool guess_data_pointers() {
         const code_map& map = builder_.map();
-        const pointer_probe probe{
-            [&](uint16_t address) {
-                return map.roles[address] == byte_role::data &&
-                       builder_.reserved_at(address) == reserved::none && !in_jump_row_[address];
-            },
-            [&](uint16_t address) { return routine_start(address); }};
+        pointer_probe probe{std::vector<bool>(memory_image::SIZE, false),
+                            [&](uint16_t address) { return routine_start(address); }};
+        for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            const auto at = static_cast<uint16_t>(address);
+            probe.free[address] = image_.loaded(at) && map.roles[at] == byte_role::data &&
+                                  builder_.reserved_at(at) == reserved::none && !in_jump_row_[at];
+        }
         bool found = false;
         for (const data_pointer& pointer : find_data_pointers(image_, probe)) {
             if (map.roles[pointer.target] != byte_role::data) continue;
@@ -879,6 +887,7 @@ private:
     std::vector<bool> declared_code_;  // per address: inside a declared code block
     dispatch_routines dispatch_;
     std::vector<bool> summarised_ = std::vector<bool>(memory_image::SIZE, false);
+    uint64_t unchanged_since_ = UINT64_MAX;
     size_t calls_summarised_ = 0;
     stored_addresses stored_;
     const bool follow_flow_;

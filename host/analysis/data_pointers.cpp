@@ -10,9 +10,9 @@ std::vector<data_pointer> find_data_pointers(const memory_image& image, const po
     for (uint32_t at = 0; at + 1 < memory_image::SIZE; ++at) {
         const auto low = static_cast<uint16_t>(at);
         const auto high = static_cast<uint16_t>(at + 1);
-        if (!image.loaded(low) || !image.loaded(high) || !probe.free(low) || !probe.free(high)) continue;
+        if (!probe.free[low] || !probe.free[high]) continue;
         const auto value = static_cast<uint16_t>(image.byte(low) | image.byte(high) << 8);
-        if (value == low || value == high || !image.loaded(value)) continue;
+        if (value == low || value == high || !probe.free[value]) continue;
         if (start[value] < 0) start[value] = probe.routine_start(value) ? 1 : 0;
         if (start[value] == 1) candidates.push_back({low, value});
     }

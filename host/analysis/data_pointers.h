@@ -23,8 +23,8 @@ struct data_pointer {
 };
 
 struct pointer_probe {
-    // The byte is data nothing has taken.
-    std::function<bool(uint16_t)> free;
+    // Per address: the byte is loaded data that nothing has taken.
+    std::vector<bool> free;
     // Unreached code may start here: free, right after an instruction that
     // ends its path, and the run from here looks like code.
     std::function<bool(uint16_t)> routine_start;

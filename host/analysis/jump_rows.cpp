@@ -58,6 +58,7 @@ public:
                 }
             }
             jump_[at] = usable && probe.may_be_code(target_at(image, at));
+            if (jump_[at]) jumps_.push_back(at);
         }
     }
 
@@ -91,25 +92,26 @@ private:
         return !only_nops && probe_.straight(static_cast<uint16_t>(entry), length);
     }
 
-    // Each maximal run of entries in step is weighed once, so that a long
-    // fill of 0xc3 costs no more than a short one.
+    // Each maximal run of entries in step is weighed once, from the first
+    // usable jp that no run of this step has taken, so that a long fill of
+    // 0xc3 costs no more than a short one and the work follows the jps.
     void scan(uint32_t step, uint32_t jump_at, bool padded) {
-        for (uint32_t phase = 0; phase < step; ++phase) {
-            uint32_t at = phase;
-            while (at < memory_image::SIZE) {
-                const int padding = padded ? padding_at(at + JP_SIZE) : 0;
-                uint32_t entries = 0;
-                for (;;) {
-                    const uint32_t entry = at + entries * step;
-                    if (entry + step > memory_image::SIZE || !jump_[entry + jump_at]) break;
-                    if (padded && (padding < 0 || padding_at(entry + JP_SIZE) != padding)) break;
-                    if (jump_at > 0 && !stub_fits(entry, jump_at)) break;
-                    ++entries;
-                }
-                const jump_row row{static_cast<uint16_t>(at), entries, step, jump_at};
-                if (takes_row(image_, row)) found_.push_back(row);
-                at += std::max<uint32_t>(entries, 1) * step;
+        std::vector<bool> seen(memory_image::SIZE, false);
+        for (const uint32_t jump : jumps_) {
+            if (seen[jump] || jump < jump_at) continue;
+            const uint32_t at = jump - jump_at;
+            const int padding = padded ? padding_at(at + JP_SIZE) : 0;
+            uint32_t entries = 0;
+            for (;;) {
+                const uint32_t entry = at + entries * step;
+                if (entry + step > memory_image::SIZE || !jump_[entry + jump_at]) break;
+                if (padded && (padding < 0 || padding_at(entry + JP_SIZE) != padding)) break;
+                if (jump_at > 0 && !stub_fits(entry, jump_at)) break;
+                seen[entry + jump_at] = true;
+                ++entries;
             }
+            const jump_row row{static_cast<uint16_t>(at), entries, step, jump_at};
+            if (takes_row(image_, row)) found_.push_back(row);
         }
     }
 
@@ -138,6 +140,7 @@ private:
     const memory_image& image_;
     const row_probe& probe_;
     std::vector<bool> jump_;  // per address: a usable jp whose target may be code
+    std::vector<uint32_t> jumps_;  // the addresses of jump_, ascending
     std::vector<jump_row> found_;
 };
 

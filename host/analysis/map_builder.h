@@ -85,6 +85,7 @@ public:
     // Marks the instruction's bytes; without wrap, only those up to 0xffff.
     void claim(uint16_t address, uint32_t length, bool wrap,
                code_origin origin = code_origin::traced, guess_rule rule = guess_rule::none) {
+        ++changes_;
         map_.roles[address] = byte_role::instruction_start;
         map_.origins[address] = origin;
         map_.rules[address] = rule;
@@ -97,6 +98,7 @@ public:
 
     // Marks data that no path may decode (never past 0xffff).
     void reserve(uint32_t first, uint32_t length, reserved why, byte_role role) {
+        ++changes_;
         for (uint32_t at = first; at < first + length && at < memory_image::SIZE; ++at) {
             reserved_[at] = why;
             map_.roles[at] = role;
@@ -177,8 +179,12 @@ public:
     void mark_referenced(uint16_t address) { referenced_[address] = true; }
     // Addresses that instructions read or write as data.
     bool is_accessed(uint16_t address) const { return accessed_[address]; }
+    // Grows with every byte claimed or reserved: a map that has not changed
+    // gives the same guesses again.
+    uint64_t changes() const { return changes_; }
 
 private:
+    uint64_t changes_ = 0;
     const module_api& module_;
     const memory_image& image_;
     const bool want_data_;
