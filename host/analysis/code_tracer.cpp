@@ -595,7 +595,7 @@ private:
     // jumps through a pair it was given (or a word or offset fetched
     // through it) dispatches, wherever its instructions were traced from.
     void summarise(uint16_t routine) {
-        constexpr int LONGEST = 48;
+        constexpr int LONGEST = 24;
         const code_map& map = builder_.map();
         pair_flow run(image_);
         run.reset(routine);
@@ -631,7 +631,7 @@ private:
     // flow alone, as far as a straight run goes: what the run set up (a
     // table in hl) meets the jump that uses it, whichever path came first.
     void flow_through_decoded(uint16_t address) {
-        constexpr int FARTHEST = 32;
+        constexpr int FARTHEST = 12;
         const code_map& map = builder_.map();
         uint32_t at = address;
         for (int i = 0; i < FARTHEST && at < memory_image::SIZE; ++i) {
