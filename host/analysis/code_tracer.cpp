@@ -87,6 +87,9 @@ public:
             // A later rule for the same routine replaces an earlier one.
             rule_at_[request.inline_rules[i].target] = static_cast<int32_t>(i);
         }
+        for (uint16_t restart = 0; restart < 8; ++restart) {
+            restart_returns_[restart] = routine_may_return(static_cast<uint16_t>(restart * 8));
+        }
     }
 
     code_map run() {
@@ -241,6 +244,45 @@ private:
         return swept;
     }
 
+    // Whether the routine at address may return: false only where its
+    // straight run (through jumps) sets the stack pointer before any
+    // return, as an error restart does that unwinds to the interpreter's
+    // loop. Decoded once for each restart, before anything is traced.
+    bool routine_may_return(uint16_t address) {
+        constexpr int LONGEST = 24;
+        uint32_t at = address;
+        for (int i = 0; i < LONGEST; ++i) {
+            const auto here = static_cast<uint16_t>(at);
+            if (!image_.loaded(here)) return true;
+            const uint32_t length = builder_.decode(here);
+            if (length == 0) return true;
+            uint8_t bytes[TELLING_BYTES];
+            builder_.telling_bytes(here, length, bytes);
+            const size_t told = std::min(length, TELLING_BYTES);
+            const size_t op = bytes[0] == 0xdd || bytes[0] == 0xfd ? 1 : 0;
+            if (bytes[op] == 0x31 || bytes[op] == 0xf9 || (bytes[0] == 0xed && bytes[1] == 0x7b)) {
+                return false;  // ld sp,nn; ld sp,hl; ld sp,(nn)
+            }
+            if (is_unconditional_jump(bytes, told)) {
+                const std::optional<uint16_t> target = jump_target(here, bytes, told);
+                if (!target) return true;
+                at = *target;
+                continue;
+            }
+            if (!goes_straight_on(bytes, told) && !is_call(opcode_after_prefix(bytes, told))) {
+                return true;
+            }
+            at += length;
+        }
+        return true;
+    }
+
+    // Whether the instruction is a restart to a routine that never returns.
+    bool restart_without_return(const uint8_t* bytes, uint32_t length) const {
+        const uint8_t opcode = opcode_after_prefix(bytes, std::min(length, TELLING_BYTES));
+        return (opcode & RST_MASK) == RST_BITS && !restart_returns_[(opcode >> 3) & 7];
+    }
+
     // The declared start that [address, address+length) would run over.
     std::optional<uint16_t> runs_over_start(uint16_t address, uint32_t length) const {
         for (uint32_t i = 1; i < length; ++i) {
@@ -359,6 +401,7 @@ private:
                 take_inline_table(address, next, *target);
                 break;
             }
+            if (restart_without_return(bytes, length)) break;
             if (onward) {
                 from = address;
                 address = *target;
@@ -489,7 +532,14 @@ private:
         if (role != byte_role::data || builder_.reserved_at(address) != reserved::none) {
             return false;
         }
-        return !builder_.is_accessed(address);
+        return !builder_.is_accessed(address) && !read_through(address);
+    }
+
+    // Whether a run read bytes through a pointer loaded with address: a
+    // table or text.
+    bool read_through(uint16_t address) const {
+        for (; reads_seen_ < record_.reads.size(); ++reads_seen_) read_[record_.reads[reads_seen_]] = true;
+        return read_[address];
     }
 
     // A byte a table may take.
@@ -830,7 +880,7 @@ private:
         const code_map& map = builder_.map();
         if (!image_.loaded(address) || map.roles[address] != byte_role::data ||
             builder_.reserved_at(address) != reserved::none || in_jump_row_[address] ||
-            builder_.is_accessed(address) || address == 0) {
+            builder_.is_accessed(address) || read_through(address) || address == 0) {
             return false;
         }
         const auto before = static_cast<uint16_t>(address - 1);
@@ -888,9 +938,12 @@ private:
     dispatch_routines dispatch_;
     std::vector<bool> summarised_ = std::vector<bool>(memory_image::SIZE, false);
     uint64_t unchanged_since_ = UINT64_MAX;
+    mutable std::vector<bool> read_ = std::vector<bool>(memory_image::SIZE, false);
+    mutable size_t reads_seen_ = 0;
     size_t calls_summarised_ = 0;
     stored_addresses stored_;
     const bool follow_flow_;
+    bool restart_returns_[8] = {};  // per restart: its routine may return
 };
 
 }  // namespace

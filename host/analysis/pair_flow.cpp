@@ -81,6 +81,10 @@ void pair_flow::stored(uint16_t address, uint16_t variable, const value& v) {
     record_->stores.push_back({address, variable, v.origin, false});
 }
 
+void pair_flow::read_through(const value& pointer) {
+    if (record_ && pointer.known) record_->reads.push_back(pointer.origin);
+}
+
 void pair_flow::stored_byte(uint16_t address, uint16_t variable, uint8_t byte) {
     if (!record_) return;
     if (have_byte_store_ && static_cast<uint16_t>(byte_store_variable_ + 1) == variable) {
@@ -306,8 +310,14 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
                 slots_[hl_slot].variable = word_of(bytes + at + 1);
             }
         }
-        if (op == 0x0a) slots_[A] = fetched_from(slots_[BC]);  // ld a,(bc)
-        if (op == 0x1a) slots_[A] = fetched_from(slots_[DE]);  // ld a,(de)
+        if (op == 0x0a) {  // ld a,(bc)
+            read_through(slots_[BC]);
+            slots_[A] = fetched_from(slots_[BC]);
+        }
+        if (op == 0x1a) {  // ld a,(de)
+            read_through(slots_[DE]);
+            slots_[A] = fetched_from(slots_[DE]);
+        }
         if (op == 0x3a || op == 0x08) slots_[A] = overwritten();  // ld a,(nn); ex af,af'
         if (op == 0x0a || op == 0x1a || op == 0x3a || op == 0x08 || (op & 0xc7) == 0x07) {
             a_constant_ = -1;
@@ -318,6 +328,7 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
         if (op == 0x76) return;
         const int target = (op >> 3) & 7;
         const int source = op & 7;
+        if (source == MEMORY_OPERAND) read_through(slots_[hl_slot]);
         // Beside (ix+d), h and l are the plain registers.
         const int halves =
             target == MEMORY_OPERAND || source == MEMORY_OPERAND ? HL : hl_slot;
@@ -327,6 +338,7 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
         return;
     }
     if (op < 0xc0) {  // the alu group; cp leaves a alone
+        if ((op & 7) == MEMORY_OPERAND) read_through(slots_[hl_slot]);
         if ((op & 0xf8) != 0xb8) {
             const value from = register_value(op & 7, hl_slot);
             slots_[A] = tracked(slots_[A]) ? derived(slots_[A]) : derived(from);

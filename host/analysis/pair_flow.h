@@ -75,6 +75,9 @@ struct store_fact {
 struct flow_record {
     std::vector<call_fact> calls;
     std::vector<store_fact> stores;
+    // Loaded addresses the runs read bytes through (ld a,(hl) with hl from
+    // ld hl,nn, indexed or not): tables and text, not code.
+    std::vector<uint16_t> reads;
 };
 
 // Follows one run of instructions at a time. Calls are taken to keep every
@@ -153,6 +156,7 @@ private:
     void called(uint16_t address, const uint8_t* bytes, size_t at, size_t length);
     void stored(uint16_t address, uint16_t variable, const value& v);
     void stored_byte(uint16_t address, uint16_t variable, uint8_t byte);
+    void read_through(const value& pointer);
 
     const memory_image& image_;
     flow_record* record_;
