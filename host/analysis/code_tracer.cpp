@@ -285,6 +285,7 @@ private:
 
     // The declared start that [address, address+length) would run over.
     std::optional<uint16_t> runs_over_start(uint16_t address, uint32_t length) const {
+        if (request_.blocks.empty()) return std::nullopt;
         for (uint32_t i = 1; i < length; ++i) {
             const uint16_t at = wrap16(address + i);
             if (fixed_start_[at]) return at;

@@ -5,7 +5,10 @@ namespace dir80_host {
 
 dispatch_routines::dispatch_routines(const std::vector<dispatch_rule>& user_rules) {
     // A later rule for the same routine replaces an earlier one.
-    for (const dispatch_rule& rule : user_rules) routines_[rule.routine] = {rule, true};
+    for (const dispatch_rule& rule : user_rules) {
+        routines_[rule.routine] = {rule, true};
+        any_inline_ = any_inline_ || rule.table == dispatch_table::inline_after;
+    }
 }
 
 const dispatch_rule* dispatch_routines::user_rule(uint16_t routine) const {
@@ -14,6 +17,7 @@ const dispatch_rule* dispatch_routines::user_rule(uint16_t routine) const {
 }
 
 bool dispatch_routines::table_follows(uint16_t routine) const {
+    if (!any_inline_) return false;
     const dispatch_rule* rule = user_rule(routine);
     return rule && rule->table == dispatch_table::inline_after;
 }

@@ -51,6 +51,7 @@ private:
     std::vector<uint16_t> learnt_;  // routines learnt since the last new_uses
     std::unordered_map<uint16_t, std::vector<size_t>> calls_to_;  // per target: calls seen
     size_t calls_seen_ = 0;
+    bool any_inline_ = false;  // a user's rule puts a table after the call
 };
 
 }  // namespace dir80_host
