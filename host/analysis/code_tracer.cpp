@@ -885,12 +885,17 @@ private:
             return false;
         }
         const auto before = static_cast<uint16_t>(address - 1);
-        if (map.roles[before] != byte_role::instruction_start &&
-            map.roles[before] != byte_role::instruction_inside) {
-            return false;
+        // In-line data that no path went on after: its call never returns.
+        if (map.roles[before] != byte_role::inline_data) {
+            if (map.roles[before] != byte_role::instruction_start &&
+                map.roles[before] != byte_role::instruction_inside) {
+                return false;
+            }
+            const uint16_t last = map.start_covering(before);
+            if (wrap16(last + map.lengths[last]) != address || !builder_.ends_path_at(last)) {
+                return false;
+            }
         }
-        const uint16_t last = map.start_covering(before);
-        if (wrap16(last + map.lengths[last]) != address || !builder_.ends_path_at(last)) return false;
         uint32_t printable = 0;
         while (printable < TEXT_RUN && image_.loaded(wrap16(address + printable))) {
             const uint8_t byte = image_.byte(wrap16(address + printable));
