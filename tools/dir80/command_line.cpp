@@ -77,7 +77,12 @@ pair it is called with (sdcc's jp (hl) helper, a dispatcher) is applied at
 every call to it; an address stored in memory (ld (var),hl, a hook written
 as jp) and jumped through there is code; a ROM at 0x0000 traced from 0 has
 its restarts and NMI (0x66) as entries where their bytes look like code;
-ld a,N; ld i,a; im 2 makes the vector at N*256+255 an entry. Every guess
+ld a,N; ld i,a; im 2 makes the vector at N*256+255 an entry; two words
+close together in data that each name a free byte right after the end of a
+path, where instructions fit, are addresses of unreached routines (an
+interpreter's syntax tables). Bytes the code reads through a loaded pointer
+are never guessed code, and a restart whose routine sets SP before any
+return (an error restart) ends the path after it. Every guess
 is marked "guess" in its line's comment and --show-origin counts them by
 rule; --no-guess turns them all off. Roots are traced in stages that only
 add: entries and the control file with their guesses, then execution maps,
