@@ -322,7 +322,9 @@ private:
             }
             const byte_role role = builder_.map().roles[address];
             if (role == byte_role::instruction_start) {
-                if (follow_flow_ && !first) flow_through_decoded(address);
+                if (follow_flow_ && !first && flow_.holds_an_address()) {
+                    flow_through_decoded(address);
+                }
                 break;
             }
             if (role == byte_role::instruction_inside) {

@@ -397,6 +397,16 @@ void pair_flow::step(uint16_t address, const uint8_t* bytes, size_t length,
     if ((op & 0xc7) == 0xc0) returned(address, false, out);  // ret cc
 }
 
+bool pair_flow::holds_an_address() const {
+    for (const value& v : slots_) {
+        if (v.known || v.from_memory || v.constant) return true;
+    }
+    for (const value& v : stack_) {
+        if (v.known) return true;
+    }
+    return false;
+}
+
 void pair_flow::finish(std::vector<flow_guess>& out) {
     for (const value& entry : stack_) {
         if (entry.known && entry.exact) {

@@ -98,6 +98,9 @@ public:
     void step(uint16_t address, const uint8_t* bytes, size_t length, std::vector<flow_guess>& out);
     // The run ends: addresses it pushed and never popped are continuations.
     void finish(std::vector<flow_guess>& out);
+    // Whether the run holds any address it loaded, in a register or on its
+    // stack: else what follows can show nothing of it.
+    bool holds_an_address() const;
 
 private:
     struct value {
