@@ -27,10 +27,10 @@
 // one of dir80's own ("dir80: ...", no internal error, at most a terminal
 // line of user text); a failed run writes no file, a successful one writes
 // every output it was asked for, and every line of source is short enough
-// for the assemblers. A traced run that succeeds is traced twice more,
-// as a listing: with more roots (an execution map of addresses taken from
-// the image, then an emulated run too), every instruction of the listing
-// with fewer roots must still be one.
+// for the assemblers. A traced run that succeeds is traced three times
+// more, as a listing: with more roots (entries after its own, an execution
+// map of addresses taken from the image, then an emulated run too), every
+// instruction of the listing with fewer roots must still be one.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -42,6 +42,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dir80.h"
@@ -144,11 +145,23 @@ void check_more_roots(const std::vector<std::string>& traced, const std::string&
     dir80_host::forget_files_read();
     if (run_program(base).status != 0) broken("the traced listing failed where the run did not");
     const std::vector<bool> before = instruction_starts(fewer);
-    const std::vector<std::string> extras[] = {
-        {"--execution-map", map.string()},
-        {"--execution-map", map.string(), "--emulate", "--emulate-for", "20000"},
+    // Entries after the run's own: every seventh line of its listing, in
+    // instructions and in data alike, all of them loaded.
+    std::vector<std::string> entries;
+    std::ifstream listed(fewer);
+    size_t line_number = 0;
+    for (std::string line; std::getline(listed, line) && entries.size() < 16;) {
+        if (line.size() < 6 || line[4] != ' ' || ++line_number % 7 != 0) continue;
+        entries.insert(entries.end(), {"--entry", "0x" + line.substr(0, 4)});
+    }
+    const std::pair<const char*, std::vector<std::string>> extras[] = {
+        {"more entries", entries},
+        {"an execution map", {"--execution-map", map.string()}},
+        {"an execution map and --emulate",
+         {"--execution-map", map.string(), "--emulate", "--emulate-for", "20000"}},
     };
-    for (const std::vector<std::string>& extra : extras) {
+    for (const auto& [name, extra] : extras) {
+        if (extra.empty()) continue;
         std::vector<std::string> args = traced;
         args.insert(args.end(), extra.begin(), extra.end());
         args.insert(args.end(), {"-o", more.string()});
@@ -156,14 +169,13 @@ void check_more_roots(const std::vector<std::string>& traced, const std::string&
         dir80_host::forget_files_read();
         const run_result result = run_program(args);
         if (std::getenv("DIR80_FUZZ_TRACE")) {
-            std::fprintf(stderr, "  with more roots (%s): exit %d\n", extra.back().c_str(), result.status);
+            std::fprintf(stderr, "  with %s: exit %d\n", name, result.status);
         }
-        if (result.status != 0) continue;  // a map address outside the image is the user's error
+        if (result.status != 0) continue;  // an entry outside the image is the user's error
         const std::vector<bool> after = instruction_starts(more);
         for (uint32_t address = 0; address < before.size(); ++address) {
             if (before[address] && !after[address]) {
-                broken("the instruction at " + hex(address) + " is lost with " + extra.back() +
-                       (extra.size() > 2 ? " and an execution map" : ""));
+                broken("the instruction at " + hex(address) + " is lost with " + name);
             }
         }
     }

@@ -93,11 +93,18 @@ public:
     }
 
     code_map run() {
-        std::vector<pending_path> roots;
-        for (const uint16_t entry : request_.entries) roots.push_back({entry, std::nullopt, {}, {}});
-        declare_blocks(roots);
-        stage(roots, true);
+        std::vector<pending_path> declared;
+        declare_blocks(declared);
+        stage(declared, false);
         if (sweep_declared_code()) settle();
+        // Each entry in the order given, with all it leads to: an entry
+        // added after the others finds the map the others made.
+        bool vectors = request_.guess && request_.machine_vectors;
+        for (const uint16_t entry : request_.entries) {
+            std::vector<pending_path> roots = {{entry, std::nullopt, {}, {}}};
+            stage(roots, vectors && entry == 0);
+            if (entry == 0) vectors = false;
+        }
         for (const auto& [list, origin] :
              {std::pair{&request_.executed, code_origin::mapped},
               std::pair{&request_.emulated, code_origin::emulated}}) {
@@ -111,9 +118,10 @@ public:
     }
 
 private:
-    // Traces roots with what they lead to, then guesses until none is left.
-    void stage(std::vector<pending_path>& roots, bool first) {
-        if (roots.empty() && !first) return;
+    // Traces roots with what they lead to, then guesses until none is
+    // left; with vectors, the processor's restarts and NMI last of all.
+    void stage(std::vector<pending_path>& roots, bool vectors) {
+        if (roots.empty() && !vectors && work_.empty()) return;
         for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
             builder_.mark_referenced(root->address);
             work_.push_back(std::move(*root));
@@ -121,7 +129,7 @@ private:
         settle();
         // The processor's own vectors last: bytes that anything else took
         // tell that a vector holds no code of its own.
-        if (first && request_.guess && request_.machine_vectors) {
+        if (vectors) {
             add_machine_vectors();
             settle();
         }

@@ -147,7 +147,6 @@ void project::build_request() {
         if (!image.loaded(entry)) {
             throw usage_error("--entry " + hex16(entry) + " is not a loaded address");
         }
-        request.entries.push_back(static_cast<uint16_t>(entry));
     }
     if (!analysis.linear) {
         for (const named_entry& entry : program_.entries) {
@@ -171,6 +170,16 @@ void project::build_request() {
     if (plan_) {
         add_to_request(*plan_, executed_addresses(plan_->execution_maps, image, messages_),
                        request);
+    }
+    // Each entry is traced with all it leads to before the next: the input's
+    // own first, then the control file's, then the command line's, so that
+    // an entry the user adds finds the analysis as it was. One given twice
+    // is traced where it first stands.
+    for (const uint32_t entry : analysis.entries) {
+        const auto address = static_cast<uint16_t>(entry);
+        if (std::find(request.entries.begin(), request.entries.end(), address) == request.entries.end()) {
+            request.entries.push_back(address);
+        }
     }
     // A ROM at 0x0000 traced from its reset: the processor's own restarts
     // and NMI enter it too (CP/M's page zero is the system's, not the program's).

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Adding roots never takes code away: dir80 lists INPUT traced with ARGS,
-# then again with an execution map of more roots (every third line start of
-# the first listing, inside instructions and in data alike), then with that
-# map and an emulated run; every instruction of the first listing must
-# start an instruction of the others.
+# then again with more entries after the others (every 29th line start of
+# the first listing, inside instructions and in data alike), with an
+# execution map of more roots (every third line start), and with that map
+# and an emulated run; every instruction of the first listing must start an
+# instruction of the others.
 #
 #   more_roots.sh DIR80 INPUT [ARG...] [-- EMULATION_ARG...]
 #
@@ -41,9 +42,13 @@ starts "$scratch/fewer.lst" | sort >"$scratch/fewer"
 awk '/^[0-9a-f][0-9a-f][0-9a-f][0-9a-f]  @/ { if (NR % 3 == 0) print "0x" $1 }' "$scratch/fewer.lst" \
   >"$scratch/more.map"
 
+entries=()
+while read -r address; do entries+=(--entry "$address"); done < <(awk 'NR % 10 == 0' "$scratch/more.map")
+
 status=0
-for extra in map emulated; do
+for extra in entries map emulated; do
   more=(--execution-map "$scratch/more.map")
+  [ "$extra" = entries ] && more=("${entries[@]}")
   [ "$extra" = emulated ] && more+=(--emulate --emulate-for 2000000 "${emulation[@]}")
   "$dir80" "$input" "${args[@]}" "${more[@]}" -o "$scratch/more.lst" 2>/dev/null
   starts "$scratch/more.lst" | sort >"$scratch/more"
