@@ -5,6 +5,7 @@
 // emulator ran. A later stage decodes only bytes that earlier ones left, so
 // adding a root, a map or a run never takes code away.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -919,15 +920,34 @@ private:
     // close together: each target is code. Tells whether it found any.
     bool guess_data_pointers() {
         const code_map& map = builder_.map();
-        pointer_probe probe{std::vector<bool>(memory_image::SIZE, false),
-                            [&](uint16_t address) { return routine_start(address); }};
-        for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
-            const auto at = static_cast<uint16_t>(address);
-            probe.free[address] = image_.loaded(at) && map.roles[at] == byte_role::data &&
-                                  builder_.reserved_at(at) == reserved::none && !in_jump_row_[at];
+        if (!words_) words_ = std::make_unique<word_index>(image_);
+        const auto free = [&](uint16_t at) {
+            return map.roles[at] == byte_role::data && builder_.reserved_at(at) == reserved::none &&
+                   !in_jump_row_[at];
+        };
+        // Gaps start where data follows code; only the words naming them count.
+        std::vector<data_pointer> candidates;
+        for (uint32_t address = 1; address < memory_image::SIZE; ++address) {
+            const auto start = static_cast<uint16_t>(address);
+            if (map.roles[start] != byte_role::data || map.roles[start - 1u] == byte_role::data ||
+                map.roles[start - 1u] == byte_role::word) {
+                continue;
+            }
+            bool named = false;
+            for (const uint16_t* at = words_->begin(start); at != words_->end(start); ++at) {
+                const auto high = static_cast<uint16_t>(*at + 1u);
+                named = named || (free(*at) && free(high) && *at != start && high != start);
+            }
+            if (!named || !routine_start(start)) continue;
+            for (const uint16_t* at = words_->begin(start); at != words_->end(start); ++at) {
+                const auto high = static_cast<uint16_t>(*at + 1u);
+                if (free(*at) && free(high) && *at != start && high != start) {
+                    candidates.push_back({*at, start});
+                }
+            }
         }
         bool found = false;
-        for (const data_pointer& pointer : find_data_pointers(image_, probe)) {
+        for (const data_pointer& pointer : close_pointers(std::move(candidates))) {
             if (map.roles[pointer.target] != byte_role::data) continue;
             builder_.refer(pointer.at, pointer.target, reference_kind::listed);
             work_.push_back({pointer.target, pointer.at,
@@ -954,6 +974,7 @@ private:
     dispatch_routines dispatch_;
     std::vector<bool> summarised_ = std::vector<bool>(memory_image::SIZE, false);
     uint64_t unchanged_since_ = UINT64_MAX;
+    std::unique_ptr<word_index> words_;
     mutable std::vector<bool> read_ = std::vector<bool>(memory_image::SIZE, false);
     mutable size_t reads_seen_ = 0;
     size_t calls_summarised_ = 0;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "image/memory_image.h"
@@ -22,17 +21,23 @@ struct data_pointer {
     uint16_t target;  // where unreached code starts
 };
 
-struct pointer_probe {
-    // Per address: the byte is loaded data that nothing has taken.
-    std::vector<bool> free;
-    // Unreached code may start here: free, right after an instruction that
-    // ends its path, and the run from here looks like code.
-    std::function<bool(uint16_t)> routine_start;
+// Where each little-endian word of the image stands, by its value: built
+// once, so that finding the words that name an address costs what they are.
+class word_index {
+public:
+    explicit word_index(const memory_image& image);
+    // The first bytes of the loaded words whose value is value, ascending.
+    const uint16_t* begin(uint16_t value) const { return positions_.data() + first_[value]; }
+    const uint16_t* end(uint16_t value) const { return positions_.data() + first_[value + 1u]; }
+
+private:
+    std::vector<uint32_t> first_;      // per value: its first position's index; one past the last
+    std::vector<uint16_t> positions_;  // grouped by value
 };
 
-// Every word of free data whose value is a routine start, where another
-// such word stands within POINTER_NEIGHBOURHOOD bytes of it, in ascending
-// order. A word is never one whose bytes it names itself.
-std::vector<data_pointer> find_data_pointers(const memory_image& image, const pointer_probe& probe);
+// Of the candidate words (each naming a routine start, in any order), those
+// that another candidate stands within POINTER_NEIGHBOURHOOD bytes of, and
+// not over it, ascending.
+std::vector<data_pointer> close_pointers(std::vector<data_pointer> candidates);
 
 }  // namespace dir80_host

@@ -45,10 +45,10 @@ bool takes_row(const memory_image& image, const jump_row& row) {
 class row_finder {
 public:
     row_finder(const memory_image& image, const row_probe& probe)
-        : image_(image), probe_(probe), jump_(memory_image::SIZE, false) {
+        : image_(image), probe_(probe), jump_(memory_image::SIZE, false), seen_(memory_image::SIZE, false) {
         for (uint32_t at = 0; at + JP_SIZE <= memory_image::SIZE; ++at) {
             const auto address = static_cast<uint16_t>(at);
-            if (!image.loaded(address) || image.byte(address) != JP) continue;
+            if (image.byte(address) != JP || !image.loaded(address)) continue;
             bool usable = probe.decoded_jump && probe.decoded_jump(address);
             if (!usable) {
                 usable = true;
@@ -96,9 +96,9 @@ private:
     // usable jp that no run of this step has taken, so that a long fill of
     // 0xc3 costs no more than a short one and the work follows the jps.
     void scan(uint32_t step, uint32_t jump_at, bool padded) {
-        std::vector<bool> seen(memory_image::SIZE, false);
+        for (const uint32_t jump : jumps_) seen_[jump] = false;
         for (const uint32_t jump : jumps_) {
-            if (seen[jump] || jump < jump_at) continue;
+            if (seen_[jump] || jump < jump_at) continue;
             const uint32_t at = jump - jump_at;
             const int padding = padded ? padding_at(at + JP_SIZE) : 0;
             uint32_t entries = 0;
@@ -107,7 +107,7 @@ private:
                 if (entry + step > memory_image::SIZE || !jump_[entry + jump_at]) break;
                 if (padded && (padding < 0 || padding_at(entry + JP_SIZE) != padding)) break;
                 if (jump_at > 0 && !stub_fits(entry, jump_at)) break;
-                seen[entry + jump_at] = true;
+                seen_[entry + jump_at] = true;
                 ++entries;
             }
             const jump_row row{static_cast<uint16_t>(at), entries, step, jump_at};
@@ -141,6 +141,7 @@ private:
     const row_probe& probe_;
     std::vector<bool> jump_;  // per address: a usable jp whose target may be code
     std::vector<uint32_t> jumps_;  // the addresses of jump_, ascending
+    std::vector<bool> seen_;       // per jp: taken by a run of the step scanned
     std::vector<jump_row> found_;
 };
 

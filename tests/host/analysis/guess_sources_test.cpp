@@ -14,28 +14,28 @@ namespace {
 
 using namespace dir80_host;
 
-TEST(data_pointers, words_close_together_that_name_routine_starts_are_kept_a_lone_one_is_not) {
-    std::vector<uint8_t> bytes(0x100, 0x00);
-    // 0x4010: a class byte, a word to 0x4080, a class byte, a word to 0x4090;
-    // 0x4040: a lone word to 0x40a0.
-    const uint8_t record[] = {0x05, 0x80, 0x40, 0x06, 0x90, 0x40};
-    std::copy(std::begin(record), std::end(record), bytes.begin() + 0x10);
-    bytes[0x40] = 0xa0;
-    bytes[0x41] = 0x40;
+TEST(data_pointers, words_close_together_are_kept_a_lone_one_is_not) {
+    // A record at 0x4010 (a class byte, a word, a class byte, a word), a
+    // lone word at 0x4040, and two words overlapping at 0x4060.
+    const std::vector<data_pointer> candidates = {
+        {0x4040, 0x40a0}, {0x4014, 0x4090}, {0x4011, 0x4080}, {0x4060, 0x40b0}, {0x4061, 0x40c0}};
+    std::vector<uint16_t> kept;
+    for (const data_pointer& pointer : close_pointers(candidates)) kept.push_back(pointer.at);
+    EXPECT_EQ(kept, (std::vector<uint16_t>{0x4011, 0x4014}));
+}
+
+TEST(data_pointers, the_word_index_finds_every_loaded_word_of_a_value) {
+    const std::vector<uint8_t> bytes = {0x34, 0x12, 0x34, 0x12, 0x00};
     memory_image image;
     image.load(0x4000, bytes.data(), bytes.size(), "t.bin", "t.bin");
-    const std::set<uint16_t> starts = {0x4080, 0x4090, 0x40a0};
-    pointer_probe probe{std::vector<bool>(memory_image::SIZE, false),
-                        [&](uint16_t a) { return starts.count(a) != 0; }};
-    for (uint32_t a = 0x4000; a < 0x4100; ++a) probe.free[a] = true;
-    std::vector<uint16_t> found;
-    for (const data_pointer& pointer : find_data_pointers(image, probe)) {
-        found.push_back(pointer.at);
-        found.push_back(pointer.target);
-    }
-    EXPECT_EQ(found, (std::vector<uint16_t>{0x4011, 0x4080, 0x4014, 0x4090}));
-    probe.free[0x4015] = false;  // the second word's byte is taken: the first stands alone
-    EXPECT_TRUE(find_data_pointers(image, probe).empty());
+    const word_index words(image);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin(0x1234), words.end(0x1234)),
+              (std::vector<uint16_t>{0x4000, 0x4002}));
+    EXPECT_EQ(std::vector<uint16_t>(words.begin(0x3412), words.end(0x3412)),
+              (std::vector<uint16_t>{0x4001}));
+    EXPECT_EQ(std::vector<uint16_t>(words.begin(0x0012), words.end(0x0012)),
+              (std::vector<uint16_t>{0x4003}));
+    EXPECT_EQ(words.begin(0x0000), words.end(0x0000)) << "0x4004 ends the image: no word there";
 }
 
 TEST(stored_addresses, a_stored_address_is_told_once_its_variable_is_used_in_either_order) {
