@@ -5,7 +5,6 @@
 // emulator ran. A later stage decodes only bytes that earlier ones left, so
 // adding a root, a map or a run never takes code away.
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -863,9 +862,15 @@ private:
             }
             return at == address + length;
         };
+        if (jump_opcodes_.empty()) {
+            for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+                const auto at = static_cast<uint16_t>(address);
+                if (image_.byte(at) == JP && image_.loaded(at)) jump_opcodes_.push_back(at);
+            }
+        }
         const std::vector<jump_row> rows = find_jump_rows(
             image_, row_probe{free, [&](uint16_t address) { return may_be_code(address); },
-                              decoded_jump, straight});
+                              decoded_jump, straight, &jump_opcodes_});
         std::vector<jump_row>& found = builder_.map().jump_rows;
         found.insert(found.end(), rows.begin(), rows.end());
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
@@ -907,44 +912,59 @@ private:
                 return false;
             }
         }
+        if (no_routine_[address]) return false;
         uint32_t printable = 0;
         while (printable < TEXT_RUN && image_.loaded(wrap16(address + printable))) {
             const uint8_t byte = image_.byte(wrap16(address + printable));
             if (byte < 0x20 || byte > 0x7e) break;
             ++printable;
         }
-        return printable < TEXT_RUN && runs_as_code(address);
+        // A start that failed once stays failed: more code only takes more
+        // bytes, and the trial is what a scan costs.
+        if (printable >= TEXT_RUN || !runs_as_code(address)) {
+            no_routine_[address] = true;
+            return false;
+        }
+        return true;
     }
 
     // Words in data that name where unreached code starts, two or more
     // close together: each target is code. Tells whether it found any.
     bool guess_data_pointers() {
         const code_map& map = builder_.map();
-        if (!words_) words_ = std::make_unique<word_index>(image_);
         const auto free = [&](uint16_t at) {
             return map.roles[at] == byte_role::data && builder_.reserved_at(at) == reserved::none &&
                    !in_jump_row_[at];
         };
-        // Gaps start where data follows code; only the words naming them count.
-        std::vector<data_pointer> candidates;
+        // Per address: 1 where a gap of data starts after code, then 3 once
+        // it is found a routine start, 2 once it is found none.
+        std::vector<uint8_t>& gap = gap_marks_;
+        std::fill(gap.begin(), gap.end(), 0);
+        const byte_role* roles = map.roles.data();
         for (uint32_t address = 1; address < memory_image::SIZE; ++address) {
-            const auto start = static_cast<uint16_t>(address);
-            if (map.roles[start] != byte_role::data || map.roles[start - 1u] == byte_role::data ||
-                map.roles[start - 1u] == byte_role::word) {
-                continue;
+            const byte_role before = roles[address - 1];
+            gap[address] = roles[address] == byte_role::data && before != byte_role::data &&
+                           before != byte_role::word;
+        }
+        if (word_values_.empty()) {
+            word_values_.resize(memory_image::SIZE);
+            for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+                word_values_[address] = static_cast<uint16_t>(
+                    image_.byte(static_cast<uint16_t>(address)) |
+                    image_.byte(static_cast<uint16_t>(address + 1)) << 8);
             }
-            bool named = false;
-            for (const uint16_t* at = words_->begin(start); at != words_->end(start); ++at) {
-                const auto high = static_cast<uint16_t>(*at + 1u);
-                named = named || (free(*at) && free(high) && *at != start && high != start);
-            }
-            if (!named || !routine_start(start)) continue;
-            for (const uint16_t* at = words_->begin(start); at != words_->end(start); ++at) {
-                const auto high = static_cast<uint16_t>(*at + 1u);
-                if (free(*at) && free(high) && *at != start && high != start) {
-                    candidates.push_back({*at, start});
-                }
-            }
+        }
+        std::vector<data_pointer> candidates;
+        for (uint32_t address = 0; address + 1 < memory_image::SIZE; ++address) {
+            // The rare values that name a gap first, the bytes' own state after.
+            const uint16_t value = word_values_[address];
+            if ((gap[value] & 1) == 0) continue;
+            const auto low = static_cast<uint16_t>(address);
+            const auto high = static_cast<uint16_t>(address + 1);
+            if (value == low || value == high) continue;
+            if (!image_.loaded(low) || !image_.loaded(high) || !free(low) || !free(high)) continue;
+            if (gap[value] == 1) gap[value] = routine_start(value) ? 3 : 2;
+            if (gap[value] == 3) candidates.push_back({low, value});
         }
         bool found = false;
         for (const data_pointer& pointer : close_pointers(std::move(candidates))) {
@@ -974,7 +994,10 @@ private:
     dispatch_routines dispatch_;
     std::vector<bool> summarised_ = std::vector<bool>(memory_image::SIZE, false);
     uint64_t unchanged_since_ = UINT64_MAX;
-    std::unique_ptr<word_index> words_;
+    std::vector<bool> no_routine_ = std::vector<bool>(memory_image::SIZE, false);
+    std::vector<uint8_t> gap_marks_ = std::vector<uint8_t>(memory_image::SIZE, 0);
+    std::vector<uint16_t> word_values_;  // per address: the word there, once a scan needs it
+    std::vector<uint16_t> jump_opcodes_;  // where the image holds 0xc3, once a scan needs it
     mutable std::vector<bool> read_ = std::vector<bool>(memory_image::SIZE, false);
     mutable size_t reads_seen_ = 0;
     size_t calls_summarised_ = 0;

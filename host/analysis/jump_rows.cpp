@@ -46,9 +46,17 @@ class row_finder {
 public:
     row_finder(const memory_image& image, const row_probe& probe)
         : image_(image), probe_(probe), jump_(memory_image::SIZE, false), seen_(memory_image::SIZE, false) {
-        for (uint32_t at = 0; at + JP_SIZE <= memory_image::SIZE; ++at) {
-            const auto address = static_cast<uint16_t>(at);
-            if (image.byte(address) != JP || !image.loaded(address)) continue;
+        std::vector<uint16_t> searched;
+        if (!probe.jump_opcodes) {
+            for (uint32_t at = 0; at < memory_image::SIZE; ++at) {
+                if (image.byte(at) == JP && image.loaded(static_cast<uint16_t>(at))) {
+                    searched.push_back(static_cast<uint16_t>(at));
+                }
+            }
+        }
+        for (const uint16_t address : probe.jump_opcodes ? *probe.jump_opcodes : searched) {
+            const uint32_t at = address;
+            if (at + JP_SIZE > memory_image::SIZE) continue;
             bool usable = probe.decoded_jump && probe.decoded_jump(address);
             if (!usable) {
                 usable = true;

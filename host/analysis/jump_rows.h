@@ -40,6 +40,9 @@ struct row_probe {
     // (no jump, call, return or halt) and end exactly there, free or
     // decoded so already. None: rows of stubs are not looked for.
     std::function<bool(uint16_t, uint32_t)> straight;
+    // Where the image holds 0xc3, ascending, when the caller keeps that
+    // list; none: the image is searched.
+    const std::vector<uint16_t>* jump_opcodes = nullptr;
 };
 
 // Every row of at least MIN_JUMP_ROW entries, in ascending order. An entry

@@ -24,20 +24,6 @@ TEST(data_pointers, words_close_together_are_kept_a_lone_one_is_not) {
     EXPECT_EQ(kept, (std::vector<uint16_t>{0x4011, 0x4014}));
 }
 
-TEST(data_pointers, the_word_index_finds_every_loaded_word_of_a_value) {
-    const std::vector<uint8_t> bytes = {0x34, 0x12, 0x34, 0x12, 0x00};
-    memory_image image;
-    image.load(0x4000, bytes.data(), bytes.size(), "t.bin", "t.bin");
-    const word_index words(image);
-    EXPECT_EQ(std::vector<uint16_t>(words.begin(0x1234), words.end(0x1234)),
-              (std::vector<uint16_t>{0x4000, 0x4002}));
-    EXPECT_EQ(std::vector<uint16_t>(words.begin(0x3412), words.end(0x3412)),
-              (std::vector<uint16_t>{0x4001}));
-    EXPECT_EQ(std::vector<uint16_t>(words.begin(0x0012), words.end(0x0012)),
-              (std::vector<uint16_t>{0x4003}));
-    EXPECT_EQ(words.begin(0x0000), words.end(0x0000)) << "0x4004 ends the image: no word there";
-}
-
 TEST(stored_addresses, a_stored_address_is_told_once_its_variable_is_used_in_either_order) {
     stored_addresses stored;
     std::vector<store_fact> stores = {{0x4003, 0x8000, 0x5000, false}};
