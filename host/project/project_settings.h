@@ -29,6 +29,7 @@ struct analysis_settings {
     bool linear = false;                    // no tracing from the inputs' entries
     bool entry_symbols = false;             // trace from the functions symbol files name
     std::vector<inline_rule> inline_rules;  // in the order given
+    std::vector<dispatch_rule> dispatch_rules;  // in the order given
     std::vector<std::string> execution_maps;
     bool guess = true;        // address tables, pushed addresses, jump rows
     bool data_labels = false;  // label what register-pair loads load
