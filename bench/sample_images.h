@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace dir80_bench {
 
@@ -22,5 +23,9 @@ void fill_code_like(image& out, uint64_t seed);
 // tags: rst 0x10 with a command stream carrying text, rst 0x28 with an error
 // code, or rst 0x08.
 void fill_restart_rich(image& out, uint64_t seed);
+
+// The ROM file at path, repeated to fill the image. False, with the image
+// unchanged, when the file cannot be read or is empty.
+bool fill_from_rom(image& out, const std::string& path);
 
 }  // namespace dir80_bench

@@ -72,6 +72,16 @@ public:
         move<8>(p_ + n - 8, s + n - 8);
         p_ += n;
     }
+    // n characters of s, 0 to 4: the text that closes an operand, ")" or "),hl".
+    void put_up_to_4(const char* s, size_t n) {
+        if (n >= 2) {
+            move<2>(p_, s);
+            move<2>(p_ + n - 2, s + n - 2);
+        } else if (n == 1) {
+            p_[0] = s[0];
+        }
+        p_ += n;
+    }
     // Any number of characters, as for a name the host wrote.
     void put_bytes(const char* s, size_t n) {
         std::memcpy(p_, s, n);
