@@ -35,60 +35,65 @@ int take_prefix(z80dis& decoder, uint8_t& opcode, uint16_t& next) {
     return fetch_byte(next, &opcode);
 }
 
+int drive_byte(uint16_t start, uint8_t opcode, char* text) {
+    const opcode_row& row = UNPREFIXED_ROWS[opcode];
+    uint8_t n;
+    if (!read_byte(static_cast<uint16_t>(start + 1), &n)) return 0;
+    char* line = text;
+    if (opt_op) {
+        put_byte_column_before_text(text, opcode | static_cast<uint32_t>(n) << 8, 2);
+        line += BYTE_COLUMN_WIDTH;
+    }
+    text_writer out(line);
+    out.put_8_to_16(row.text, row.length);
+    if (row.kind == RELATIVE) {
+        // Relative to the next instruction; wraps at 64 KiB.
+        out = put_address(out, static_cast<uint16_t>(start + 2 + static_cast<int8_t>(n)));
+    } else {
+        out.hex8(n);
+        if (row.kind == IMMEDIATE_BYTE)
+            out.char_comment(n);
+        else
+            out.put_up_to_4(row.after, row.after_length);
+    }
+    out.end();
+    return 2;
+}
+
+int drive_word(uint16_t start, uint8_t opcode, char* text) {
+    const opcode_row& row = UNPREFIXED_ROWS[opcode];
+    uint16_t nn;
+    if (!read_word(static_cast<uint16_t>(start + 1), &nn)) return 0;
+    char* line = text;
+    if (opt_op) {
+        put_byte_column_before_text(text, opcode | static_cast<uint32_t>(nn) << 8, 3);
+        line += BYTE_COLUMN_WIDTH;
+    }
+    text_writer out(line);
+    out.put_8_to_16(row.text, row.length);
+    if (row.kind == IMMEDIATE_WORD) {
+        out.hex16(nn);
+        out = put_symbol_note(out, nn);
+    } else {
+        out = put_address(out, nn);
+        out.put_up_to_4(row.after, row.after_length);
+        if (row.kind == LOADED_BYTE) out = put_stored_byte_comment(out, nn);
+        if (row.kind == LOADED_WORD) out = put_stored_word_comment(out, nn);
+    }
+    out.end();
+    return 3;
+}
+
 int drive_rest(z80dis* decoder, uint16_t start, uint8_t opcode, char* text) {
     const opcode_row& row = UNPREFIXED_ROWS[opcode];
-    char* const line = opt_op ? text + BYTE_COLUMN_WIDTH : text;
-    const uint16_t operand_at = static_cast<uint16_t>(start + 1);
-    switch (row.kind) {
-        case IMMEDIATE_BYTE:
-        case PORT_BYTE:
-        case RELATIVE: {
-            uint8_t n;
-            if (!read_byte(operand_at, &n)) return 0;
-            if (opt_op) put_byte_column_before_text(text, opcode | static_cast<uint32_t>(n) << 8, 2);
-            text_writer out(line);
-            out.put_8_to_16(row.text, row.length);
-            if (row.kind == RELATIVE) {
-                // Relative to the next instruction; wraps at 64 KiB.
-                out = put_address(out, static_cast<uint16_t>(start + 2 + static_cast<int8_t>(n)));
-            } else {
-                out.hex8(n);
-                if (row.kind == IMMEDIATE_BYTE)
-                    out.char_comment(n);
-                else
-                    out.put_up_to_4(row.after, row.after_length);
-            }
-            out.end();
-            return 2;
+    if (row.kind == RESTART && !opt_mtx) {
+        char* line = text;
+        if (opt_op) {
+            put_byte_column_before_text(text, opcode, 1);
+            line += BYTE_COLUMN_WIDTH;
         }
-        case IMMEDIATE_WORD:
-        case ADDRESS:
-        case LOADED_BYTE:
-        case LOADED_WORD: {
-            uint16_t nn;
-            if (!read_word(operand_at, &nn)) return 0;
-            if (opt_op) put_byte_column_before_text(text, opcode | static_cast<uint32_t>(nn) << 8, 3);
-            text_writer out(line);
-            out.put_8_to_16(row.text, row.length);
-            if (row.kind == IMMEDIATE_WORD) {
-                out.hex16(nn);
-                out = put_symbol_note(out, nn);
-            } else {
-                out = put_address(out, nn);
-                out.put_up_to_4(row.after, row.after_length);
-                if (row.kind == LOADED_BYTE) out = put_stored_byte_comment(out, nn);
-                if (row.kind == LOADED_WORD) out = put_stored_word_comment(out, nn);
-            }
-            out.end();
-            return 3;
-        }
-        case RESTART:
-            if (opt_mtx) break;
-            if (opt_op) put_byte_column_before_text(text, opcode, 1);
-            put_whole_row(line, row);
-            return 1;
-        default:
-            break;
+        put_whole_row(line, row);
+        return 1;
     }
     return drive_through_handlers(*decoder, start, opcode, text);
 }

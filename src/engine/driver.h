@@ -23,15 +23,19 @@ namespace dir80 {
 
 using dir80_common::BYTE_COLUMN_WIDTH;
 
-// The instruction at start, whose first byte has been read and is not a
-// whole text: from its row when it takes an operand, otherwise through the
-// handler table, with the annotations and the column. Out of line, so that
-// the whole texts, most instructions, need few registers. decoder is null
-// before the first vodis_init, when no read succeeds and so no call comes.
+// The instructions at start whose first byte, opcode, has been read and
+// whose row is not a whole text, each returning the length or 0 as drive
+// does. Out of line, so that the whole texts, most instructions, need few
+// registers. drive_byte: a row with one operand byte; drive_word: a row
+// with an operand word; drive_rest: restarts, and through the handler
+// table everything the rows leave to it. decoder is null before the first
+// vodis_init, when every read is refused and drive_rest is never reached.
+int drive_byte(uint16_t start, uint8_t opcode, char* text);
+int drive_word(uint16_t start, uint8_t opcode, char* text);
 int drive_rest(z80dis* decoder, uint16_t start, uint8_t opcode, char* text);
 
-// The same through the handler table: one prefix, decode, the annotations,
-// the byte column.
+// The instruction at start, whose first byte has been read, through the
+// handler table: one prefix, decode, the annotations, the byte column.
 int drive_through_handlers(z80dis& decoder, uint16_t start, uint8_t first, char* text);
 
 // A DD or FD prefix: notes it in the state and reads the opcode after it,
@@ -60,22 +64,38 @@ inline void put_byte_column(char* text, uint32_t bytes, unsigned count) {
 // Renders the instruction at start into text and returns its length in
 // bytes, or 0 when the host refused one of them. decoder is read only for an
 // instruction that needs the handler table, so that the common path does
-// not carry it.
+// not carry it. The whole texts come first and stay inline: they are most
+// instructions, and all of a mostly blank ROM's nops.
 inline int drive(z80dis* const& decoder, uint16_t start, char* text) {
     uint8_t opcode;
     if (!read_byte(start, &opcode)) return 0;
     const opcode_row& row = UNPREFIXED_ROWS[opcode];
-    if (row.kind != NO_OPERAND) return drive_rest(decoder, start, opcode, text);
-    if (opt_op) {
-        // Only the first byte's digits: the blanks cover the rest.
-        text[0] = '@';
-        std::memcpy(text + 1, HEX_PAIRS.digits + 2 * opcode, 2);
-        std::memcpy(text + 3, "        ", 8);
-        put_whole_row(text + BYTE_COLUMN_WIDTH, row);
-    } else {
-        put_whole_row(text, row);
+    if (row.kind == NO_OPERAND) {
+        const bool column = opt_op != 0;
+        put_whole_row(text + (column ? BYTE_COLUMN_WIDTH : 0), row);
+        // Laid out for the lean options, which have the least time to spare.
+        if (__builtin_expect(column, 0)) {
+            // One byte's digits and seven blanks, in moves that stop at the text.
+            text[0] = '@';
+            std::memcpy(text + 1, HEX_PAIRS.digits + 2 * opcode, 2);
+            std::memcpy(text + 3, "    ", 4);
+            std::memcpy(text + 6, "    ", 4);
+        }
+        return 1;
     }
-    return 1;
+    switch (row.kind) {
+        case IMMEDIATE_BYTE:
+        case PORT_BYTE:
+        case RELATIVE:
+            return drive_byte(start, opcode, text);
+        case IMMEDIATE_WORD:
+        case ADDRESS:
+        case LOADED_BYTE:
+        case LOADED_WORD:
+            return drive_word(start, opcode, text);
+        default:
+            return drive_rest(decoder, start, opcode, text);
+    }
 }
 
 }  // namespace dir80

@@ -56,10 +56,13 @@ extern const opcode_row UNPREFIXED_ROWS[256];
 // moves: the row's room holds the NUL right after the text.
 inline void put_whole_row(char* at, const opcode_row& row) {
     const size_t n = row.length + 1u;
-    if (n >= 8) {
+    if (n == 4) {
+        // nop, ret and the other three-letter texts: one move.
+        std::memcpy(at, row.text, 4);
+    } else if (n >= 8) {
         std::memcpy(at, row.text, 8);
         std::memcpy(at + n - 8, row.text + n - 8, 8);
-    } else if (n >= 4) {
+    } else if (n > 4) {
         std::memcpy(at, row.text, 4);
         std::memcpy(at + n - 4, row.text + n - 4, 4);
     } else {

@@ -116,11 +116,16 @@ public:
         for (int i = count - 1; i >= 0; --i) *p_++ = dir80_common::HEX_DIGITS[(v >> (4 * i)) & 15];
     }
     // " ; ='c'" after an immediate byte, when the byte is printable.
+    // Written whether or not the byte is printable, into a scratch place
+    // when it is not, so that no branch depends on the byte's value.
     void char_comment(uint8_t v) {
-        if (!is_printable(v)) return;
-        put(" ; ='");
-        *p_++ = static_cast<char>(v);
-        *p_++ = '\'';
+        char scratch[8];
+        const bool shown = is_printable(v);
+        char* to = shown ? p_ : scratch;
+        std::memcpy(to, " ; ='", 5);
+        to[5] = static_cast<char>(v);
+        to[6] = '\'';
+        p_ += shown ? 7 : 0;
     }
 
     void end() { *p_ = '\0'; }
