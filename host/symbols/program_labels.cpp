@@ -2,20 +2,35 @@
 #include "symbols/program_labels.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace dir80_host {
 
 void add_program_labels(const loaded_program& program, symbol_table& symbols) {
-    std::unordered_set<std::string> taken;
-    for (const symbol& s : symbols.symbols()) taken.insert(s.name);
-    const symbol_table users = symbols;
-    const auto add = [&](uint16_t address, const std::string& name) {
-        if (name.empty() || users.lookup(address, 0) || !taken.insert(name).second) return;
-        symbols.add(name, address);
+    // The program's labels that may be added: each name once, at an address
+    // the user left unnamed. Decided on the user's table as it stands, before
+    // any is added.
+    std::vector<const std::string*> names;
+    std::vector<uint16_t> addresses;
+    std::unordered_set<std::string_view> offered;
+    const auto offer = [&](uint16_t address, const std::string& name) {
+        if (name.empty() || symbols.lookup(address, 0) || !offered.insert(name).second) return;
+        names.push_back(&name);
+        addresses.push_back(address);
     };
-    for (const named_entry& entry : program.entries) add(entry.address, entry.label);
-    for (const named_address& label : program.labels) add(label.address, label.name);
+    for (const named_entry& entry : program.entries) offer(entry.address, entry.label);
+    for (const named_address& label : program.labels) offer(label.address, label.name);
+    if (names.empty()) return;
+    // A name the user gave elsewhere is not used twice.
+    std::unordered_set<std::string_view> taken;
+    for (const symbol& s : symbols.symbols()) {
+        if (offered.count(s.name)) taken.insert(s.name);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!taken.count(*names[i])) symbols.add(*names[i], addresses[i]);
+    }
 }
 
 }  // namespace dir80_host

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "symbols/symbol_file.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
@@ -18,6 +20,15 @@ bool is_name_start(char c) {
 }
 
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// The first blank or tab, as find_first_of(" \t") finds it but in one pass:
+// the library's form asks memchr once per character.
+size_t find_gap(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\t') return i;
+    }
+    return std::string_view::npos;
+}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -77,11 +88,11 @@ symbol_line checked_definition(std::string_view name, uint32_t value) {
 // "4000 start" or "start 4000": two words, one a name and one an address;
 // where either could be either, the first is the address.
 std::optional<symbol_line> parse_plain_pair(std::string_view line) {
-    const size_t gap = line.find_first_of(" \t");
+    const size_t gap = find_gap(line);
     if (gap == std::string_view::npos) return std::nullopt;
     const std::string_view first = line.substr(0, gap);
     const std::string_view second = trim(line.substr(gap));
-    if (second.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    if (find_gap(second) != std::string_view::npos) return std::nullopt;
     // "name EQU" lacks its value; it names nothing called EQU.
     if (equals_ignoring_case(first, "equ") || equals_ignoring_case(second, "equ")) {
         return std::nullopt;
@@ -130,28 +141,39 @@ symbol_line parse_symbol_line(std::string_view line) {
     return checked_definition(name, *number);
 }
 
+std::string symbol_file_reader::place(uint32_t file, size_t line) const {
+    return files_[file] + ":" + std::to_string(line);
+}
+
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
+    const auto file_index = static_cast<uint32_t>(files_.size());
+    files_.push_back(file);
+    // Room for a definition on every line, so that neither the table nor the
+    // names seen grow step by step.
+    const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    table_.reserve(lines);
+    defined_.reserve(defined_.size() + lines);
     size_t line_number = 0;
     while (!text.empty()) {
         const size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         ++line_number;
-        const symbol_line parsed = parse_symbol_line(line);
-        const std::string where = file + ":" + std::to_string(line_number);
+        symbol_line parsed = parse_symbol_line(line);
         if (const auto* error = std::get_if<line_error>(&parsed)) {
-            throw input_error(where + ": " + error->message);
+            throw input_error(place(file_index, line_number) + ": " + error->message);
         }
-        const auto* definition = std::get_if<symbol_definition>(&parsed);
+        auto* definition = std::get_if<symbol_definition>(&parsed);
         if (!definition) continue;
-        const auto [first, added] =
-            defined_.try_emplace(definition->name, first_definition{definition->address, where});
+        const auto [first, added] = defined_.try_emplace(
+            definition->name, first_definition{definition->address, file_index, line_number});
         if (added) {
-            table_.add(definition->name, definition->address);
+            table_.add(std::move(definition->name), definition->address);
         } else if (first->second.address != definition->address) {
-            warn(where + ": " + quoted_user_text(definition->name) + " is defined again as " +
-                 hex16(definition->address) + "; its first definition, " +
-                 hex16(first->second.address) + " at " + first->second.where + ", stands");
+            warn(place(file_index, line_number) + ": " + quoted_user_text(definition->name) +
+                 " is defined again as " + hex16(definition->address) + "; its first definition, " +
+                 hex16(first->second.address) + " at " +
+                 place(first->second.file, first->second.line) + ", stands");
         }
     }
 }

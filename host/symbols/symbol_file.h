@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "symbols/symbol_table.h"
 
@@ -47,11 +48,17 @@ public:
     void read(std::string_view text, const std::string& file);
 
 private:
+    // Where a name was first defined, as numbers: the text of a place is
+    // made only for a message.
     struct first_definition {
         uint16_t address;
-        std::string where;  // file:line
+        uint32_t file;  // into files_
+        size_t line;
     };
+    std::string place(uint32_t file, size_t line) const;
+
     symbol_table& table_;
+    std::vector<std::string> files_;
     std::unordered_map<std::string, first_definition> defined_;
 };
 
