@@ -22,18 +22,15 @@ using namespace dir80_bench;
 
 constexpr uint32_t IMAGE_SIZE = 65536;
 
-// Debian's opense-basic (a free Spectrum ROM, 16 KiB) and cbios (C-BIOS's
-// MSX1 main ROM, 32 KiB, three quarters zero bytes), repeated to 64 KiB.
-constexpr char SPECTRUM_ROM[] = "/usr/share/spectrum-roms/opense.rom";
-constexpr char MSX_ROM[] = "/usr/share/cbios/cbios_main_msx1.rom";
-
 struct image_source {
     const char* name;
     void (*fill)(image&, uint64_t);  // null for a ROM file
     uint64_t seed;
     const char* rom_path;
 
-    bool load(image& out) const { return fill ? (fill(out, seed), true) : fill_from_rom(out, rom_path); }
+    bool load(image& out) const {
+        return fill ? (fill(out, seed), true) : fill_from_rom(out, rom_path);
+    }
 };
 
 const image_source RANDOM = {"random", fill_random, 0x5eed0001, nullptr};

@@ -22,8 +22,8 @@ using namespace dir80_bench;
 bool load_image(const std::string& name) {
     if (name == "random") return fill_random(memory, 0x5eed0001), true;
     if (name == "code") return fill_code_like(memory, 0x5eed0002), true;
-    if (name == "opense_rom") return fill_from_rom(memory, "/usr/share/spectrum-roms/opense.rom");
-    if (name == "cbios_rom") return fill_from_rom(memory, "/usr/share/cbios/cbios_main_msx1.rom");
+    if (name == "opense_rom") return fill_from_rom(memory, SPECTRUM_ROM);
+    if (name == "cbios_rom") return fill_from_rom(memory, MSX_ROM);
     return false;
 }
 
@@ -31,7 +31,8 @@ bool load_image(const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc < 3 || !load_image(argv[1])) {
-        std::fprintf(stderr, "usage: dir80_profile_pass random|code|opense_rom|cbios_rom OPTIONS [z80ex]\n");
+        std::fprintf(
+            stderr, "usage: dir80_profile_pass random|code|opense_rom|cbios_rom OPTIONS [z80ex]\n");
         return 2;
     }
     const bool z80ex = argc > 3 && std::strcmp(argv[3], "z80ex") == 0;

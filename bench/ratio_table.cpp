@@ -72,8 +72,12 @@ void ratio_table::Finalize() {
         const auto found_module = measured_.find(workload + "/" + DIR80);
         const auto found_z80ex = measured_.find(workload + "/" + Z80EX);
         const std::vector<double> none;
-        const std::vector<double>& module = found_module == measured_.end() ? none : found_module->second;
-        const std::vector<double>& z80ex = found_z80ex == measured_.end() ? none : found_z80ex->second;
+        const std::vector<double>& module =
+            found_module == measured_.end() ? none : found_module->second;
+        const std::vector<double>& z80ex =
+            found_z80ex == measured_.end() ? none : found_z80ex->second;
+        // A workload the filter left out.
+        if (module.empty() && z80ex.empty()) continue;
         const double module_ns = median(module);
         const double z80ex_ns = median(z80ex);
         const bool measured = module_ns > 0 && z80ex_ns > 0;
@@ -94,7 +98,9 @@ void ratio_table::Finalize() {
             const bool met = measured && ratio <= target->second;
             if (measured && !met) targets_met_ = false;
             verdict = "<= " + format("%.2f", target->second) +
-                      (!measured ? " not measured" : met ? " met" : " MISSED");
+                      (!measured ? " not measured"
+                       : met     ? " met"
+                                 : " MISSED");
         }
         std::snprintf(row, sizeof row, "%-30s %11s %11s %7s %13s  %s\n", workload.c_str(),
                       format("%.1f", module_ns).c_str(), format("%.1f", z80ex_ns).c_str(),

@@ -24,6 +24,11 @@ void fill_code_like(image& out, uint64_t seed);
 // code, or rst 0x08.
 void fill_restart_rich(image& out, uint64_t seed);
 
+// Debian's opense-basic (a free Spectrum ROM, 16 KiB) and cbios (C-BIOS's
+// MSX1 main ROM, 32 KiB, three quarters zero bytes).
+constexpr char SPECTRUM_ROM[] = "/usr/share/spectrum-roms/opense.rom";
+constexpr char MSX_ROM[] = "/usr/share/cbios/cbios_main_msx1.rom";
+
 // The ROM file at path, repeated to fill the image. False, with the image
 // unchanged, when the file cannot be read or is empty.
 bool fill_from_rom(image& out, const std::string& path);
