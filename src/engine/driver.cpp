@@ -110,9 +110,9 @@ int drive_through_handlers(z80dis& decoder, uint16_t start, uint8_t first, char*
     if (opt_ill && (decoder.state & ANNOTATED)) append_annotations(decoder.state, line);
     const unsigned length = static_cast<uint16_t>(cursor - start);
     if (opt_op) {
-        const uint32_t bytes = static_cast<uint32_t>(fetched.bytes[0]) | fetched.bytes[1] << 8 |
-                               fetched.bytes[2] << 16 |
-                               static_cast<uint32_t>(fetched.bytes[3]) << 24;
+        uint32_t bytes = 0;
+        for (unsigned i = 0; i < dir80_common::BYTE_COLUMN_BYTES; ++i)
+            bytes |= static_cast<uint32_t>(fetched.bytes[i]) << (8 * i);
         put_byte_column(text, bytes,
                         length < dir80_common::BYTE_COLUMN_BYTES ? length
                                                                  : dir80_common::BYTE_COLUMN_BYTES);
