@@ -23,13 +23,16 @@ void add_program_labels(const loaded_program& program, symbol_table& symbols) {
     for (const named_entry& entry : program.entries) offer(entry.address, entry.label);
     for (const named_address& label : program.labels) offer(label.address, label.name);
     if (names.empty()) return;
-    // A name the user gave elsewhere is not used twice.
+    // A name the user gave elsewhere is not used twice. Found before any
+    // label is added, since adding moves the user's names.
     std::unordered_set<std::string_view> taken;
     for (const symbol& s : symbols.symbols()) {
         if (offered.count(s.name)) taken.insert(s.name);
     }
+    std::vector<bool> free_name(names.size());
+    for (size_t i = 0; i < names.size(); ++i) free_name[i] = !taken.count(*names[i]);
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!taken.count(*names[i])) symbols.add(*names[i], addresses[i]);
+        if (free_name[i]) symbols.add(*names[i], addresses[i]);
     }
 }
 

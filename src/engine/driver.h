@@ -70,7 +70,9 @@ inline int drive(z80dis* const& decoder, uint16_t start, char* text) {
     uint8_t opcode;
     if (!read_byte(start, &opcode)) return 0;
     const opcode_row& row = UNPREFIXED_ROWS[opcode];
-    if (row.kind == NO_OPERAND) {
+    // Laid out as the straight path: most instructions, and all of a mostly
+    // blank ROM's nops, are whole texts.
+    if (__builtin_expect(row.kind == NO_OPERAND, 1)) {
         const bool column = opt_op != 0;
         put_whole_row(text + (column ? BYTE_COLUMN_WIDTH : 0), row);
         // Laid out for the lean options, which have the least time to spare.
