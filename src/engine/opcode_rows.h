@@ -54,32 +54,31 @@ extern const opcode_row UNPREFIXED_ROWS[256];
 
 // A row's whole text and its NUL, 3 to 16 characters, by two overlapping
 // moves: the row's room holds the NUL right after the text.
-// Where a move goes: at when the text is at least as long as the move,
-// otherwise scratch. Chosen by a mask, not a branch, so that every whole
-// text takes the same straight path: a branch on the length is taken for
-// some texts whichever way the code is laid out, and each taken branch
-// costs a whole-text instruction a good part of its time.
-inline char* place_for(char* at, char* scratch, bool fits) {
-    const uintptr_t keep = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(fits);
-    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(at) & keep) |
-                                   (reinterpret_cast<uintptr_t>(scratch) & ~keep));
-}
-
-// A row's whole text and its NUL, 3 to 16 characters: pairs of overlapping
-// moves of two, four and eight characters, each pair that is wider than
-// the text going to a scratch place instead.
+// A row's whole text and its NUL, 3 to 16 characters, in straight code:
+// a branch on the length is taken for some texts whichever way the code is
+// laid out, and on this machine a taken branch is a good part of a whole
+// text's time. Pairs of overlapping moves of two, four and eight
+// characters cover every length; a pair wider than the text moves the
+// text's first characters to a scratch place instead, both chosen by masks.
 inline void put_whole_row(char* at, const opcode_row& row) {
-    char scratch[2 * ROW_TEXT_SIZE];
-    char* const spare = scratch + ROW_TEXT_SIZE;
+    char scratch[8];
     const size_t n = row.length + 1u;
-    char* const four = place_for(at, spare, n >= 4);
-    char* const eight = place_for(at, spare, n >= 8);
+    const uintptr_t four_fits = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(n >= 4);
+    const uintptr_t eight_fits = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(n >= 8);
+    const auto place = [&](uintptr_t fits) {
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(at) & fits) |
+                                       (reinterpret_cast<uintptr_t>(scratch) & ~fits));
+    };
+    char* const four = place(four_fits);
+    char* const eight = place(eight_fits);
+    const size_t four_end = (n - 4) & four_fits;
+    const size_t eight_end = (n - 8) & eight_fits;
     std::memcpy(at, row.text, 2);
     std::memcpy(at + n - 2, row.text + n - 2, 2);
     std::memcpy(four, row.text, 4);
-    std::memcpy(four + n - 4, row.text + n - 4, 4);
+    std::memcpy(four + four_end, row.text + four_end, 4);
     std::memcpy(eight, row.text, 8);
-    std::memcpy(eight + n - 8, row.text + n - 8, 8);
+    std::memcpy(eight + eight_end, row.text + eight_end, 8);
 }
 
 }  // namespace dir80
