@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The instruction driver. An unprefixed opcode whose row (engine/
-// opcode_rows.h) is regular is rendered here, inline, from the row: its
-// text, its operand bytes and the byte column made from the bytes just
-// read, with no call through the handler table, whose target would change
-// from one instruction to the next. Everything else (CB, ED, a DD or FD
-// prefix, a restart under mtx) goes out of line through the handler table,
-// with the annotations and the byte column after it.
+// opcode_rows.h) is regular is rendered from the row, with the byte column
+// made from the bytes just read: a whole text here, inline, a row with an
+// operand by a function for its shape. None goes through the handler
+// table, whose target changes from one instruction to the next and so was
+// mispredicted about once an instruction. Everything else (CB, ED, a DD or
+// FD prefix, a restart under mtx) goes out of line through the handler
+// table, with the annotations and the byte column after it.
 #pragma once
 
 #include <cstddef>
@@ -64,8 +65,7 @@ inline void put_byte_column(char* text, uint32_t bytes, unsigned count) {
 // Renders the instruction at start into text and returns its length in
 // bytes, or 0 when the host refused one of them. decoder is read only for an
 // instruction that needs the handler table, so that the common path does
-// not carry it. The whole texts come first and stay inline: they are most
-// instructions, and all of a mostly blank ROM's nops.
+// not carry it.
 inline int drive(z80dis* const& decoder, uint16_t start, char* text) {
     uint8_t opcode;
     if (!read_byte(start, &opcode)) return 0;

@@ -52,8 +52,6 @@ struct alignas(32) opcode_row {
 // Indexed by the opcode byte.
 extern const opcode_row UNPREFIXED_ROWS[256];
 
-// A row's whole text and its NUL, 3 to 16 characters, by two overlapping
-// moves: the row's room holds the NUL right after the text.
 // A row's whole text and its NUL, 3 to 16 characters, in straight code:
 // a branch on the length is taken for some texts whichever way the code is
 // laid out, and on this machine a taken branch is a good part of a whole
