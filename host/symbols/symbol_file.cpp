@@ -2,6 +2,7 @@
 #include "symbols/symbol_file.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "errors.h"
 #include "image/numbers.h"
@@ -145,6 +146,43 @@ std::string symbol_file_reader::place(uint32_t file, size_t line) const {
     return files_[file] + ":" + std::to_string(line);
 }
 
+const symbol_file_reader::first_definition* symbol_file_reader::find(std::string_view name,
+                                                                     size_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots_[at];
+        if (slot == 0) return nullptr;
+        const first_definition& d = defined_[slot - 1];
+        if (d.hash == hash && d.name == name) return &d;
+    }
+}
+
+void symbol_file_reader::make_room(size_t count) {
+    // At most half the slots in use, so that a search ends soon.
+    const size_t wanted = 2 * (defined_.size() + count);
+    if (wanted <= slots_.size()) return;
+    size_t size = 64;
+    while (size < wanted) size *= 2;
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < defined_.size(); ++i) {
+        size_t at = defined_[i].hash & mask;
+        while (slots_[at] != 0) at = (at + 1) & mask;
+        slots_[at] = static_cast<uint32_t>(i + 1);
+    }
+    defined_.reserve(defined_.size() + count);
+}
+
+void symbol_file_reader::remember(first_definition definition) {
+    make_room(1);
+    const size_t mask = slots_.size() - 1;
+    size_t at = definition.hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    defined_.push_back(std::move(definition));
+    slots_[at] = static_cast<uint32_t>(defined_.size());
+}
+
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
     const auto file_index = static_cast<uint32_t>(files_.size());
     files_.push_back(file);
@@ -152,7 +190,7 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     // names seen grow step by step.
     const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     table_.reserve(lines);
-    defined_.reserve(defined_.size() + lines);
+    make_room(lines);
     size_t line_number = 0;
     while (!text.empty()) {
         const size_t newline = text.find('\n');
@@ -165,15 +203,16 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
         }
         auto* definition = std::get_if<symbol_definition>(&parsed);
         if (!definition) continue;
-        const auto [first, added] = defined_.try_emplace(
-            definition->name, first_definition{definition->address, file_index, line_number});
-        if (added) {
-            table_.add(std::move(definition->name), definition->address);
-        } else if (first->second.address != definition->address) {
+        const size_t hash = std::hash<std::string_view>()(definition->name);
+        const first_definition* first = find(definition->name, hash);
+        if (!first) {
+            table_.add(definition->name, definition->address);
+            remember(
+                {std::move(definition->name), hash, definition->address, file_index, line_number});
+        } else if (first->address != definition->address) {
             warn(place(file_index, line_number) + ": " + quoted_user_text(definition->name) +
                  " is defined again as " + hex16(definition->address) + "; its first definition, " +
-                 hex16(first->second.address) + " at " +
-                 place(first->second.file, first->second.line) + ", stands");
+                 hex16(first->address) + " at " + place(first->file, first->line) + ", stands");
         }
     }
 }

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -51,15 +50,26 @@ private:
     // Where a name was first defined, as numbers: the text of a place is
     // made only for a message.
     struct first_definition {
+        std::string name;
+        size_t hash;
         uint16_t address;
         uint32_t file;  // into files_
         size_t line;
     };
     std::string place(uint32_t file, size_t line) const;
+    // The first definition of name, or null when there is none yet.
+    const first_definition* find(std::string_view name, size_t hash) const;
+    void remember(first_definition definition);
+    // Room for count more names without growing the slots.
+    void make_room(size_t count);
 
     symbol_table& table_;
     std::vector<std::string> files_;
-    std::unordered_map<std::string, first_definition> defined_;
+    // Every name defined, and an open-addressing index over them: a slot
+    // holds an index into defined_ plus one, or 0 when it is free. A table of
+    // its own rather than a node for each of tens of thousands of names.
+    std::vector<first_definition> defined_;
+    std::vector<uint32_t> slots_;
 };
 
 // One file into table: symbol_file_reader(table).read(text, file).
