@@ -85,19 +85,10 @@ inline int drive(z80dis* const& decoder, uint16_t start, char* text) {
         }
         return 1;
     }
-    switch (row.kind) {
-        case IMMEDIATE_BYTE:
-        case PORT_BYTE:
-        case RELATIVE:
-            return drive_byte(start, opcode, text);
-        case IMMEDIATE_WORD:
-        case ADDRESS:
-        case LOADED_BYTE:
-        case LOADED_WORD:
-            return drive_word(start, opcode, text);
-        default:
-            return drive_rest(decoder, start, opcode, text);
-    }
+    // Two comparisons, by the order of the kinds.
+    if (row.kind <= RELATIVE) return drive_byte(start, opcode, text);
+    if (row.kind <= LOADED_WORD) return drive_word(start, opcode, text);
+    return drive_rest(decoder, start, opcode, text);
 }
 
 }  // namespace dir80

@@ -13,15 +13,17 @@
 
 namespace dir80 {
 
+// In the order the driver tells them apart: the whole texts, then the rows
+// with one operand byte, then those with an operand word, then the rest.
 enum operand_kind : uint8_t {
     NO_OPERAND,      // the text is the whole instruction
     IMMEDIATE_BYTE,  // n and its character comment: ld r,n and alu n
     PORT_BYTE,       // n without a comment, then the text after: in and out
+    RELATIVE,        // e as the address it jumps to: jr and djnz
     IMMEDIATE_WORD,  // nn and its symbol note: ld rr,nn
     ADDRESS,         // nn as an address, then the text after: jumps, calls, ld (nn)
     LOADED_BYTE,     // ld a,(nn) and the byte stored there
     LOADED_WORD,     // ld hl,(nn) and the word stored there
-    RELATIVE,        // e as the address it jumps to: jr and djnz
     RESTART,         // the whole text, unless mtx makes it take parameters
     BY_HANDLER,      // rendered by the handler table
 };
