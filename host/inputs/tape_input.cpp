@@ -36,7 +36,8 @@ struct tape_block {
 };
 
 struct tape_free {
-    void operator()(libspectrum_tape* tape) const { libspectrum_tape_free(tape); }
+    const spectrum_functions* spectrum;
+    void operator()(libspectrum_tape* tape) const { spectrum->tape_free(tape); }
 };
 using tape_pointer = std::unique_ptr<libspectrum_tape, tape_free>;
 
@@ -66,7 +67,8 @@ std::string file_name(const tape_block& header) {
 
 class tape_reader {
 public:
-    tape_reader(std::string_view content, const std::string& file) : file_(file) {
+    tape_reader(std::string_view content, const std::string& file)
+        : file_(file), spectrum_(spectrum_library(file)), tape_(nullptr, tape_free{&spectrum_}) {
         if (is_compressed(content))
             throw input_error(file + ": the tape is compressed; unpack it first");
         const libspectrum_id_t type = spectrum_file_type(content, file);
@@ -76,9 +78,9 @@ public:
         if (type != LIBSPECTRUM_ID_TAPE_TAP && type != LIBSPECTRUM_ID_TAPE_TZX) {
             throw input_error(file + ": not a .tap or .tzx tape");
         }
-        tape_.reset(libspectrum_tape_alloc());
-        if (libspectrum_tape_read(tape_.get(), spectrum_bytes(content), content.size(), type,
-                                  file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
+        tape_.reset(spectrum_.tape_alloc());
+        if (spectrum_.tape_read(tape_.get(), spectrum_bytes(content), content.size(), type,
+                                file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
             // A failed read has freed the tape's blocks already but left it
             // pointing at them: freeing the tape again would free them twice.
             static_cast<void>(tape_.release());
@@ -97,14 +99,14 @@ private:
     void read_blocks() {
         libspectrum_tape_iterator iterator = nullptr;
         std::optional<size_t> open_header;
-        for (libspectrum_tape_block* block = libspectrum_tape_iterator_init(&iterator, tape_.get());
-             block; block = libspectrum_tape_iterator_next(&iterator)) {
+        for (libspectrum_tape_block* block = spectrum_.tape_iterator_init(&iterator, tape_.get());
+             block; block = spectrum_.tape_iterator_next(&iterator)) {
             tape_block entry;
             entry.index = static_cast<uint32_t>(blocks_.size());
-            const libspectrum_tape_type type = libspectrum_tape_block_type(block);
+            const libspectrum_tape_type type = spectrum_.tape_block_type(block);
             if (carries_data(type)) {
-                entry.bytes = libspectrum_tape_block_data(block);
-                entry.length = entry.bytes ? libspectrum_tape_block_data_length(block) : 0;
+                entry.bytes = spectrum_.tape_block_data(block);
+                entry.length = entry.bytes ? spectrum_.tape_block_data_length(block) : 0;
             }
             if (entry.length == HEADER_BLOCK_SIZE && entry.bytes[0] == HEADER_FLAG) {
                 entry.role = block_role::header;
@@ -118,7 +120,7 @@ private:
                 open_header.reset();
             } else {
                 char description[64] = "";
-                libspectrum_tape_block_description(description, sizeof description, block);
+                spectrum_.tape_block_description(description, sizeof description, block);
                 entry.description = description;
                 for (char& c : entry.description) {
                     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -133,6 +135,7 @@ private:
     }
 
     std::string file_;
+    const spectrum_functions& spectrum_;
     tape_pointer tape_;
     std::vector<tape_block> blocks_;
 };

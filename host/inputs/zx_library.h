@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
-// libspectrum, which reads the ZX Spectrum's snapshot and tape formats: one
+// libspectrum, which reads the ZX Spectrum's snapshot and tape formats,
+// opened at run time when a snapshot or tape is first read or identified:
+// a raw or Intel HEX input never loads it, nor the nine libraries it pulls
+// in. Its header gives the types and the functions' signatures; the
+// functions themselves are found by name when the library is opened. One
 // start for the whole run, its messages kept for our own errors instead of
 // printed, and what it makes of a file.
 #pragma once
@@ -11,8 +15,35 @@
 
 namespace dir80_host {
 
-// Starts the library on first use; later calls do nothing.
-void start_spectrum_library();
+// Every libspectrum function dir80 calls, by its name without the
+// "libspectrum_" prefix.
+// clang-format off
+#define DIR80_SPECTRUM_FUNCTIONS(F)                                                          \
+    F(init) F(identify_file_raw) F(identify_class) F(machine_capabilities)                   \
+    F(snap_alloc) F(snap_free) F(snap_read) F(snap_machine) F(snap_pages)                    \
+    F(snap_out_128_memoryport) F(snap_out_plus3_memoryport)                                  \
+    F(snap_a) F(snap_f) F(snap_bc) F(snap_de) F(snap_hl)                                     \
+    F(snap_a_) F(snap_f_) F(snap_bc_) F(snap_de_) F(snap_hl_)                                \
+    F(snap_ix) F(snap_iy) F(snap_sp) F(snap_pc) F(snap_i) F(snap_r)                          \
+    F(snap_im) F(snap_iff1) F(snap_iff2)                                                     \
+    F(tape_alloc) F(tape_read) F(tape_free) F(tape_iterator_init) F(tape_iterator_next)      \
+    F(tape_block_type) F(tape_block_data) F(tape_block_data_length) F(tape_block_description)
+// clang-format on
+
+struct spectrum_functions {
+#define DIR80_SPECTRUM_MEMBER(name) decltype(&::libspectrum_##name) name;
+    DIR80_SPECTRUM_FUNCTIONS(DIR80_SPECTRUM_MEMBER)
+#undef DIR80_SPECTRUM_MEMBER
+    // The library's variable through which it reports errors, and its
+    // constants for the machines' paging.
+    libspectrum_error_function_t* error_function;
+    const int* capability_128_memory;
+    const int* capability_plus3_memory;
+};
+
+// The library, opened and started on first use. Throws input_error, naming
+// file as the input that needs it, when it cannot be opened.
+const spectrum_functions& spectrum_library(const std::string& file);
 
 // The library's last message since the previous call, without the name of
 // the routine that reported it; empty when it reported nothing.
