@@ -8,10 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <z80ex/z80ex_dasm.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "dir80.h"
 #include "hosts.h"
@@ -24,35 +22,59 @@ using namespace dir80_bench;
 
 constexpr uint32_t IMAGE_SIZE = 65536;
 
-struct workload {
-    const char* image_name;
-    void (*fill)(image&, uint64_t);
+struct image_source {
+    const char* name;
+    void (*fill)(image&, uint64_t);  // null for a ROM file
     uint64_t seed;
+    const char* rom_path;
+
+    bool load(image& out) const {
+        return fill ? (fill(out, seed), true) : fill_from_rom(out, rom_path);
+    }
+};
+
+const image_source RANDOM = {"random", fill_random, 0x5eed0001, nullptr};
+const image_source CODE = {"code", fill_code_like, 0x5eed0002, nullptr};
+const image_source SPECTRUM = {"opense_rom", nullptr, 0, SPECTRUM_ROM};
+const image_source MSX = {"cbios_rom", nullptr, 0, MSX_ROM};
+const image_source RESTARTS = {"restarts", fill_restart_rich, 0x5eed0003, nullptr};
+
+struct workload {
+    const image_source* source;
     const char* options;  // applied over the load values; "" keeps them
     dir80_get_symbol symbols;
     double target;  // the highest acceptable ratio dir80 / z80ex; 0 for none
 
     std::string name() const {
-        return std::string(image_name) + "/" + (*options ? options : "default");
+        return std::string(source->name) + "/" + (*options ? options : "default");
     }
 };
 
-// "nosym,noop,noill" is the closest to what z80ex_dasm prints.
+// "nosym,noop,noill" is the closest to what z80ex_dasm prints; the defaults
+// add the byte column, the annotations and a host that names addresses.
+constexpr char LEAN[] = "nosym,noop,noill";
+constexpr double LEAN_TARGET = 0.35;
+constexpr double DEFAULT_TARGET = 0.6;
 const workload WORKLOADS[] = {
-    {"random", fill_random, 0x5eed0001, "nosym,noop,noill", no_symbols, 0.5},
-    {"code", fill_code_like, 0x5eed0002, "nosym,noop,noill", no_symbols, 0.5},
-    {"random", fill_random, 0x5eed0001, "", one_name_in_sixteen, 1.0},
-    {"code", fill_code_like, 0x5eed0002, "", one_name_in_sixteen, 1.0},
-    {"restarts", fill_restart_rich, 0x5eed0003, "mtx", one_name_in_sixteen, 0},
+    {&RANDOM, LEAN, no_symbols, LEAN_TARGET},
+    {&CODE, LEAN, no_symbols, LEAN_TARGET},
+    {&SPECTRUM, LEAN, no_symbols, LEAN_TARGET},
+    {&MSX, LEAN, no_symbols, LEAN_TARGET},
+    {&RANDOM, "", one_name_in_sixteen, DEFAULT_TARGET},
+    {&CODE, "", one_name_in_sixteen, DEFAULT_TARGET},
+    {&SPECTRUM, "", one_name_in_sixteen, DEFAULT_TARGET},
+    {&MSX, "", one_name_in_sixteen, DEFAULT_TARGET},
+    {&RESTARTS, "mtx", one_name_in_sixteen, 0},
 };
 
-void load(const workload& w) {
-    w.fill(memory, w.seed);
+bool load(const workload& w) {
+    if (!w.source->load(memory)) return false;
     const char* message = nullptr;
     vodis_options("sym,op,ill,nomtx", &message);
     vodis_options(w.options, &message);
     int32_t reserved = 0;
     vodis_init(module_read_mem, w.symbols, &reserved);
+    return true;
 }
 
 // Instructions in one pass, or -1 when a call failed.
@@ -89,7 +111,10 @@ void report_instructions(benchmark::State& state, int64_t instructions) {
 }
 
 void bench_module(benchmark::State& state, const workload& w) {
-    load(w);
+    if (!load(w)) {
+        state.SkipWithError("cannot read the image's ROM file");
+        return;
+    }
     char line[512];
     int64_t instructions = 0;
     for (auto _ : state) instructions = module_pass(line);
@@ -101,15 +126,14 @@ void bench_module(benchmark::State& state, const workload& w) {
 }
 
 void bench_z80ex(benchmark::State& state, const workload& w) {
-    load(w);
+    if (!load(w)) {
+        state.SkipWithError("cannot read the image's ROM file");
+        return;
+    }
     char line[512];
     int64_t instructions = 0;
     for (auto _ : state) instructions = z80ex_pass(line, static_cast<int>(sizeof line));
     report_instructions(state, instructions);
-}
-
-double fastest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace
@@ -123,11 +147,8 @@ int main(int argc, char** argv) {
         const std::string name = w.name();
         for (benchmark::internal::Benchmark* b :
              {benchmark::RegisterBenchmark((name + "/dir80").c_str(), bench_module, w),
-              benchmark::RegisterBenchmark((name + "/z80ex").c_str(), bench_z80ex, w)}) {
-            // The fastest repetition is the one least disturbed by the rest
-            // of the machine.
-            b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-        }
+              benchmark::RegisterBenchmark((name + "/z80ex").c_str(), bench_z80ex, w)})
+            b->Unit(benchmark::kMicrosecond);
         if (w.target > 0) table.set_target(name, w.target);
     }
     benchmark::RunSpecifiedBenchmarks(&table);

@@ -21,20 +21,21 @@ double ns_per_instruction(const benchmark::BenchmarkReporter::Run& run) {
     return pass_ns / found->second.value;
 }
 
-std::string format_ns(double ns) {
-    if (ns < 0) return "-";
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string format(const char* pattern, double value) {
+    if (value < 0) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", ns);
+    std::snprintf(text, sizeof text, pattern, value);
     return text;
 }
 
 }  // namespace
-
-double ratio_table::timings::ns_per_instruction() const {
-    if (fastest_repetition >= 0) return fastest_repetition;
-    if (repetitions.empty()) return -1;
-    return *std::min_element(repetitions.begin(), repetitions.end());
-}
 
 void ratio_table::set_target(const std::string& workload, double max_ratio) {
     targets_[workload] = max_ratio;
@@ -47,54 +48,63 @@ void ratio_table::note_workload(const std::string& workload) {
 }
 
 void ratio_table::ReportRuns(const std::vector<Run>& runs) {
-    ConsoleReporter::ReportRuns(runs);
+    std::vector<Run> aggregates;
     for (const Run& run : runs) {
-        if (run.error_occurred) continue;
+        if (run.run_type == Run::RT_Aggregate) aggregates.push_back(run);
+        if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
         const std::string name = run.run_name.function_name;
         const size_t slash = name.rfind('/');
         if (slash == std::string::npos) continue;
         note_workload(name.substr(0, slash));
-        timings& t = measured_[name];
-        if (run.run_type == Run::RT_Iteration)
-            t.repetitions.push_back(dir80_bench::ns_per_instruction(run));
-        else if (run.aggregate_name == "min")
-            t.fastest_repetition = dir80_bench::ns_per_instruction(run);
+        measured_[name].push_back(dir80_bench::ns_per_instruction(run));
     }
+    // A single run has no aggregates: show the run itself.
+    ConsoleReporter::ReportRuns(aggregates.empty() ? runs : aggregates);
 }
 
 void ratio_table::Finalize() {
     std::ostream& out = GetOutputStream();
-    char row[160];
-    std::snprintf(row, sizeof row, "\n%-34s %12s %12s %8s  %s\n", "workload", "dir80 ns/in",
-                  "z80ex ns/in", "ratio", "target");
+    char row[200];
+    std::snprintf(row, sizeof row, "\n%-30s %11s %11s %7s %13s  %s\n", "workload (median)",
+                  "dir80 ns/in", "z80ex ns/in", "ratio", "round ratios", "goal");
     out << row;
     for (const std::string& workload : workloads_) {
-        const auto time_of = [&](const char* disassembler) {
-            const auto found = measured_.find(workload + "/" + disassembler);
-            return found == measured_.end() ? -1.0 : found->second.ns_per_instruction();
-        };
-        const double module_ns = time_of(DIR80);
-        const double z80ex_ns = time_of(Z80EX);
+        const auto found_module = measured_.find(workload + "/" + DIR80);
+        const auto found_z80ex = measured_.find(workload + "/" + Z80EX);
+        const std::vector<double> none;
+        const std::vector<double>& module =
+            found_module == measured_.end() ? none : found_module->second;
+        const std::vector<double>& z80ex =
+            found_z80ex == measured_.end() ? none : found_z80ex->second;
+        // A workload the filter left out.
+        if (module.empty() && z80ex.empty()) continue;
+        const double module_ns = median(module);
+        const double z80ex_ns = median(z80ex);
         const bool measured = module_ns > 0 && z80ex_ns > 0;
         const double ratio = measured ? module_ns / z80ex_ns : -1;
+
+        std::vector<double> round_ratios;
+        for (size_t i = 0; i < module.size() && i < z80ex.size(); ++i)
+            if (module[i] > 0 && z80ex[i] > 0) round_ratios.push_back(module[i] / z80ex[i]);
+        std::string spread = "-";
+        if (!round_ratios.empty()) {
+            const auto [low, high] = std::minmax_element(round_ratios.begin(), round_ratios.end());
+            spread = format("%.2f", *low) + "-" + format("%.2f", *high);
+        }
 
         std::string verdict = "-";
         const auto target = targets_.find(workload);
         if (target != targets_.end()) {
             const bool met = measured && ratio <= target->second;
             if (measured && !met) targets_met_ = false;
-            char text[48];
-            std::snprintf(text, sizeof text, "<= %.2f %s", target->second,
-                          !measured ? "not measured"
-                          : met     ? "met"
-                                    : "MISSED");
-            verdict = text;
+            verdict = "<= " + format("%.2f", target->second) +
+                      (!measured ? " not measured"
+                       : met     ? " met"
+                                 : " MISSED");
         }
-        char ratio_text[16] = "-";
-        if (measured) std::snprintf(ratio_text, sizeof ratio_text, "%.2f", ratio);
-        std::snprintf(row, sizeof row, "%-34s %12s %12s %8s  %s\n", workload.c_str(),
-                      format_ns(module_ns).c_str(), format_ns(z80ex_ns).c_str(), ratio_text,
-                      verdict.c_str());
+        std::snprintf(row, sizeof row, "%-30s %11s %11s %7s %13s  %s\n", workload.c_str(),
+                      format("%.1f", module_ns).c_str(), format("%.1f", z80ex_ns).c_str(),
+                      format("%.2f", ratio).c_str(), spread.c_str(), verdict.c_str());
         out << row;
     }
     out.flush();

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// A console reporter that also collects the time per instruction of every
-// benchmark named "<workload>/dir80" or "<workload>/z80ex" and, at the end,
-// prints one row per workload with both figures and their ratio.
+// A console reporter that shows Google Benchmark's aggregates and collects
+// the time per instruction of every repetition of the benchmarks named
+// "<workload>/dir80" and "<workload>/z80ex". At the end it prints one row
+// per workload: the median of each side's repetitions, the ratio of the
+// medians, the lowest and highest ratio of one round (the i-th repetitions
+// of both sides), and the verdict against the workload's goal.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,14 +25,10 @@ public:
     bool targets_met() const { return targets_met_; }
 
 private:
-    struct timings {
-        std::vector<double> repetitions;  // ns per instruction of each run
-        double fastest_repetition = -1;   // the "min" statistic, when computed
-        // The fastest run: the one least disturbed by the rest of the machine.
-        double ns_per_instruction() const;
-    };
-    std::map<std::string, timings> measured_;  // by benchmark name
-    std::vector<std::string> workloads_;       // in the order first seen
+    // ns per instruction of each repetition, in the order they ran, by
+    // benchmark name.
+    std::map<std::string, std::vector<double>> measured_;
+    std::vector<std::string> workloads_;  // in the order first seen
     std::map<std::string, double> targets_;
     bool targets_met_ = true;
 

@@ -2,6 +2,9 @@
 #include "sample_images.h"
 
 #include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace dir80_bench {
 
@@ -285,6 +288,15 @@ void fill_restart_rich(image& out, uint64_t seed) {
         else
             emit_code(r, w);
     }
+}
+
+bool fill_from_rom(image& out, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> rom((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+    if (rom.empty()) return false;
+    for (size_t at = 0; at < out.size(); ++at) out[at] = rom[at % rom.size()];
+    return true;
 }
 
 }  // namespace dir80_bench

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace dir80_bench {
 
@@ -22,5 +23,14 @@ void fill_code_like(image& out, uint64_t seed);
 // tags: rst 0x10 with a command stream carrying text, rst 0x28 with an error
 // code, or rst 0x08.
 void fill_restart_rich(image& out, uint64_t seed);
+
+// Debian's opense-basic (a free Spectrum ROM, 16 KiB) and cbios (C-BIOS's
+// MSX1 main ROM, 32 KiB, three quarters zero bytes).
+constexpr char SPECTRUM_ROM[] = "/usr/share/spectrum-roms/opense.rom";
+constexpr char MSX_ROM[] = "/usr/share/cbios/cbios_main_msx1.rom";
+
+// The ROM file at path, repeated to fill the image. False, with the image
+// unchanged, when the file cannot be read or is empty.
+bool fill_from_rom(image& out, const std::string& path);
 
 }  // namespace dir80_bench

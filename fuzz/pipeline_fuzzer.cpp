@@ -27,7 +27,10 @@
 // one of dir80's own ("dir80: ...", no internal error, at most a terminal
 // line of user text); a failed run writes no file, a successful one writes
 // every output it was asked for, and every line of source is short enough
-// for the assemblers.
+// for the assemblers. A traced run that succeeds is traced three times
+// more, as a listing: with more roots (entries after its own, an execution
+// map of addresses taken from the image, then an emulated run too), every
+// instruction of the listing with fewer roots must still be one.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -39,6 +42,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dir80.h"
@@ -106,6 +110,77 @@ void check_errors(const std::string& errors) {
     }
 }
 
+// The instruction starts of a listing with a byte column: "4000  @3a0080   ld ...".
+std::vector<bool> instruction_starts(const std::filesystem::path& file) {
+    std::vector<bool> starts(0x10000, false);
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 8 || line[4] != ' ' || line[5] != ' ' || line[6] != '@') continue;
+        const size_t text = line.find_first_not_of(' ', line.find(' ', 6));
+        if (text == std::string::npos) continue;
+        const std::string word = line.substr(text, line.find(' ', text) - text);
+        if (word == "db" || word == "dw" || word == "ds") continue;
+        starts[std::stoul(line.substr(0, 4), nullptr, 16)] = true;
+    }
+    return starts;
+}
+
+// Adding roots never takes an instruction away: the listing with the
+// entries alone against one with an execution map, and one emulated too.
+void check_more_roots(const std::vector<std::string>& traced, const std::string& image) {
+    const std::filesystem::path fewer = scratch / "fewer.lst";
+    const std::filesystem::path more = scratch / "more.lst";
+    const std::filesystem::path map = scratch / "more.map";
+    std::string addresses;
+    for (size_t i = 0; i + 1 < image.size() && i < 64; i += 4) {
+        const auto low = static_cast<uint8_t>(image[i]);
+        const auto high = static_cast<uint8_t>(image[i + 1]);
+        addresses += hex(static_cast<uint32_t>(low | high << 8)) + "\n";
+    }
+    write_file(map, addresses);
+    std::vector<std::string> base = traced;
+    base.insert(base.end(), {"-o", fewer.string()});
+    const char* message = nullptr;
+    module_options("sym,op,ill,nomtx", &message);
+    dir80_host::forget_files_read();
+    if (run_program(base).status != 0) broken("the traced listing failed where the run did not");
+    const std::vector<bool> before = instruction_starts(fewer);
+    // Entries after the run's own: every seventh line of its listing, in
+    // instructions and in data alike, all of them loaded.
+    std::vector<std::string> entries;
+    std::ifstream listed(fewer);
+    size_t line_number = 0;
+    for (std::string line; std::getline(listed, line) && entries.size() < 16;) {
+        if (line.size() < 6 || line[4] != ' ' || ++line_number % 7 != 0) continue;
+        entries.insert(entries.end(), {"--entry", "0x" + line.substr(0, 4)});
+    }
+    const std::pair<const char*, std::vector<std::string>> extras[] = {
+        {"more entries", entries},
+        {"an execution map", {"--execution-map", map.string()}},
+        {"an execution map and --emulate",
+         {"--execution-map", map.string(), "--emulate", "--emulate-for", "20000"}},
+    };
+    for (const auto& [name, extra] : extras) {
+        if (extra.empty()) continue;
+        std::vector<std::string> args = traced;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {"-o", more.string()});
+        module_options("sym,op,ill,nomtx", &message);
+        dir80_host::forget_files_read();
+        const run_result result = run_program(args);
+        if (std::getenv("DIR80_FUZZ_TRACE")) {
+            std::fprintf(stderr, "  with %s: exit %d\n", name, result.status);
+        }
+        if (result.status != 0) continue;  // an entry outside the image is the user's error
+        const std::vector<bool> after = instruction_starts(more);
+        for (uint32_t address = 0; address < before.size(); ++address) {
+            if (before[address] && !after[address]) {
+                broken("the instruction at " + hex(address) + " is lost with " + name);
+            }
+        }
+    }
+}
+
 void check_source(const std::filesystem::path& file) {
     std::ifstream in(file);
     size_t number = 0;
@@ -151,6 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned entry_count = layout >> 5;
     for (unsigned i = 0; i < entry_count; ++i)
         args.insert(args.end(), {"--entry", hex(in.u16_or(0))});
+    // What the analysis depends on, for the runs with more roots.
+    std::vector<std::string> traced = args;
+    if (flags & 0x20) traced.push_back("--mtx");
+    if (extra & 0x10) traced.push_back("--no-guess");
+    if (extra & 2) traced.insert(traced.end(), {"--format", "binary"});
     if (extra & 1) args.insert(args.end(), {"--options", in.bytes(in.u8_or(0))});
     if (extra & 2) args.insert(args.end(), {"--format", "binary"});
     const char* const switches[] = {"--asm",        "--refs",           "--no-bytes",
@@ -208,6 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     args.insert(args.begin(), inputs.begin(), inputs.end());
+    traced.insert(traced.begin(), inputs.begin(), inputs.end());
+    traced.insert(traced.end(), {"--module", DIR80_MODULE_PATH});
     // Every output the run is asked for, none of them there before it.
     std::vector<std::filesystem::path> outputs = {scratch /
                                                   (extra & 0x80 ? "page.html" : "output.txt")};
@@ -240,6 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.status == 0) {
         if (written != outputs.size()) broken("a successful run left out an output");
         if ((flags & 1) && !(extra & 0x80)) check_source(outputs[0]);
+        if (entry_count > 0) check_more_roots(traced, image);
     } else if (result.status == 1 || result.status == 2) {
         if (written != 0) broken("a failed run wrote an output");
         if (result.errors.empty()) broken("a failed run said nothing");

@@ -39,13 +39,37 @@ struct declared_block {
     bool code_targets = false;
 };
 
+// Where a dispatch routine finds its table when it is called or jumped to,
+// and what the table's entries are. The index is the routine's business: the
+// analysis reads the table from its start.
+enum class dispatch_table : uint8_t { bc, de, hl, ix, iy, inline_after };
+enum class dispatch_entries : uint8_t {
+    words,          // little-endian addresses
+    offsets,        // bytes, each an offset from its own address
+    start_offsets,  // bytes, each an offset from the table's start
+    keyed_words,    // a key byte, then an address; a zero key ends the table
+    keyed_offsets,  // a key byte, then an offset from the offset's own address
+    target,         // no table: the pair holds the code address itself
+};
+
+struct dispatch_rule {
+    uint16_t routine;
+    dispatch_table table = dispatch_table::hl;
+    dispatch_entries entries = dispatch_entries::words;
+    uint32_t count = 0;  // entries in every table; 0: as many as look like code
+};
+
 struct analysis_request {
     std::vector<uint16_t> entries;  // trace roots the user or the input gave
     std::vector<inline_rule> inline_rules;
     std::vector<declared_block> blocks;  // ordered by address, not overlapping
     std::vector<uint16_t> executed;      // instruction starts an emulator saw run
     std::vector<uint16_t> emulated;      // instruction starts that --emulate ran
+    std::vector<dispatch_rule> dispatch_rules;  // routines the user says dispatch
     bool guess = true;                   // follow address tables and pushed addresses
+    // The image holds the machine's own code at 0x0000: its restarts and
+    // NMI are entries where their bytes look like code (a guess).
+    bool machine_vectors = false;
     bool data_labels = false;            // label what register-pair loads load
 };
 

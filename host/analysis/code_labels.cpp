@@ -77,9 +77,18 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
         const bool code_kind = reference.kind == reference_kind::listed ||
                                reference.kind == reference_kind::pushed ||
                                reference.kind == reference_kind::indirect;
-        if (code_kind && image.loaded(reference.target) &&
-            map.roles[reference.target] == byte_role::instruction_start) {
+        if (!image.loaded(reference.target)) continue;
+        const byte_role role = map.roles[reference.target];
+        if (code_kind && role == byte_role::instruction_start) {
             mark(reference.target, JUMP_LABEL);
+        } else if (reference.kind == reference_kind::listed &&
+                   role != byte_role::instruction_inside) {
+            // A word of a declared word block names data: a reference all the same.
+            mark(reference.target, DATA_LABEL);
+        } else if ((reference.kind == reference_kind::load ||
+                    reference.kind == reference_kind::access) &&
+                   role == byte_role::word) {
+            mark(reference.target, TABLE_LABEL);
         }
     }
     // Where a run of code that only an execution map or the emulator saw
@@ -98,8 +107,10 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
             if (map.roles[entry] == byte_role::instruction_start) mark(entry, JUMP_LABEL);
         }
     }
-    for (const uint16_t table : map.tables) {
-        if (image.loaded(table)) mark(table, TABLE_LABEL);
+    for (const std::vector<uint16_t>* list : {&map.tables, &map.offset_tables}) {
+        for (const uint16_t table : *list) {
+            if (image.loaded(table)) mark(table, TABLE_LABEL);
+        }
     }
     if (data_labels) {
         for (const uint16_t value : map.data_references) {

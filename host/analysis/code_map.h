@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "analysis/guess_rules.h"
 #include "analysis/jump_rows.h"
 #include "image/address_range.h"
 #include "image/memory_image.h"
@@ -67,13 +68,21 @@ struct code_map {
     std::vector<byte_role> roles;   // per address
     std::vector<uint16_t> lengths;  // per instruction start
     std::vector<code_origin> origins;  // per instruction start
+    std::vector<guess_rule> rules;     // per instruction start: the guess that made it, if any
     std::vector<code_reference> code_references;
     std::vector<uint16_t> data_references;  // what register-pair loads load
     std::vector<address_note> notes;        // sorted by address
     std::vector<cross_reference> cross_references;  // in the order found
-    std::vector<uint16_t> tables;                   // address tables' first words, ascending
+    // Tables of code addresses, ascending: those the analysis found and
+    // declared word blocks whose words are code addresses.
+    std::vector<uint16_t> tables;
+    std::vector<uint16_t>
+        offset_tables;  // tables of offsets to code (or keys and offsets), ascending
     std::vector<jump_row> jump_rows;                // guessed jump tables, ascending
     std::vector<address_note> guesses;  // sorted: code that only a guess found, and why
+    // Where two of the user's declarations cannot both hold, sorted; each
+    // is also a note.
+    std::vector<address_note> conflicts;
 };
 
 // Follows every path from the entries (loaded addresses): instructions in
@@ -105,6 +114,9 @@ code_map trace_code(const module_api& module, const memory_image& image,
 // How many instruction starts of map came from each origin, indexed by
 // code_origin.
 std::array<size_t, 4> count_origins(const code_map& map);
+
+// How many guessed instruction starts each rule made, indexed by guess_rule.
+std::array<size_t, GUESS_RULES> count_rules(const code_map& map);
 
 // The origin's name, as the listing's origin column shows it.
 const char* name_of(code_origin origin);

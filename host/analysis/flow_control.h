@@ -28,4 +28,12 @@ uint8_t opcode_after_prefix(const uint8_t* bytes, size_t length);
 // ld a,(nn), ld (nn),a, ld rr,(nn) and ld (nn),rr, the ED and index forms too.
 std::optional<uint16_t> memory_operand(const uint8_t* bytes, size_t length);
 
+// True for jp nn and jr e, with or without a DD or FD prefix: a jump that
+// always goes to one fixed place.
+bool is_unconditional_jump(const uint8_t* bytes, size_t length);
+
+// True when the instruction always goes on with the next and goes nowhere
+// else: no jump, call, restart, return, djnz or halt of any kind.
+bool goes_straight_on(const uint8_t* bytes, size_t length);
+
 }  // namespace dir80_host

@@ -92,7 +92,8 @@ bool is_flag_setting(std::string_view name) {
 
 bool is_valued_setting(std::string_view name) {
     namespace d = control_directive;
-    return name == d::INLINE || name == d::EXECUTION_MAP || name == d::DECLARED;
+    return name == d::INLINE || name == d::EXECUTION_MAP || name == d::DECLARED ||
+           name == d::DISPATCH;
 }
 
 class reader {

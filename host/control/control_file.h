@@ -142,6 +142,7 @@ constexpr std::string_view NO_GUESS = "no-guess";
 constexpr std::string_view DATA_LABELS = "data-labels";
 constexpr std::string_view DECLARED = "declared";
 constexpr std::string_view JUMP_TABLE = "jump-table";
+constexpr std::string_view DISPATCH = "dispatch";
 // "@ ADDR rem=dir80 NAME": a setting as a remark.
 constexpr std::string_view REMARK = "rem";
 constexpr std::string_view REMARK_PREFIX = "dir80 ";

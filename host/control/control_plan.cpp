@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 #include "control/control_loops.h"
 #include "control/control_text.h"
@@ -239,9 +240,17 @@ private:
                 read_inline_rule(setting);
             } else if (setting.name == d::EXECUTION_MAP) {
                 const std::filesystem::path map(setting.value);
-                const std::filesystem::path folder = std::filesystem::path(file_.file_name).parent_path();
-                plan_.execution_maps.push_back(map.is_absolute() || folder.empty() ? map.string()
-                                                                                   : (folder / map).string());
+                const std::filesystem::path folder =
+                    std::filesystem::path(file_.file_name).parent_path();
+                plan_.execution_maps.push_back(
+                    map.is_absolute() || folder.empty() ? map.string() : (folder / map).string());
+            } else if (setting.name == d::DISPATCH) {
+                try {
+                    plan_.dispatch_rules.push_back(parse_dispatch_rule(
+                        "dispatch", hex16(setting.address) + ":" + setting.value));
+                } catch (const usage_error& e) {
+                    fail(line, std::string("@ ") + e.what());
+                }
             } else if (setting.name == d::DECLARED) {
                 read_recorded_block(setting);
             } else if (setting.name == d::NO_GUESS) {
@@ -490,6 +499,8 @@ void add_to_request(const control_plan& plan, const std::vector<uint16_t>& execu
     add_new(request.executed, executed);
     request.inline_rules.insert(request.inline_rules.end(), plan.inline_rules.begin(),
                                 plan.inline_rules.end());
+    request.dispatch_rules.insert(request.dispatch_rules.end(), plan.dispatch_rules.begin(),
+                                  plan.dispatch_rules.end());
     if (plan.no_guess) request.guess = false;
     if (plan.data_labels) request.data_labels = true;
 }
@@ -513,7 +524,8 @@ bool agrees_with(const std::vector<declared_block>& blocks, const code_map& map)
                 }
                 break;
             case block_kind::words:
-                if (!is_table(map, block.first) || block.length % 2 != 0 || !all({byte_role::word})) {
+                if ((block.code_targets && !is_table(map, block.first)) || block.length % 2 != 0 ||
+                    !all({byte_role::word})) {
                     return false;
                 }
                 break;

@@ -24,6 +24,7 @@ struct control_plan {
     std::vector<uint16_t> entries;            // @ entry and label=*, in the file's order
     std::vector<uint16_t> executed;           // @ executed, in the file's order
     std::vector<inline_rule> inline_rules;    // @ inline, in the file's order
+    std::vector<dispatch_rule> dispatch_rules;  // @ dispatch, in the file's order
     std::vector<std::string> execution_maps;  // paths; relative ones from the file's folder
     bool no_guess = false;
     bool data_labels = false;

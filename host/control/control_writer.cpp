@@ -8,10 +8,11 @@
 #include <unordered_set>
 
 #include "analysis/code_labels.h"
+#include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
-#include "symbols/assembler_names.h"
 #include "control/control_lines.h"
 #include "control/control_places.h"
+#include "symbols/assembler_names.h"
 
 namespace dir80_host {
 
@@ -376,6 +377,9 @@ private:
             add_setting(entry, d::ENTRY);
         }
         for (const inline_rule& rule : request.inline_rules) add_setting(rule.target, d::INLINE, inline_rule_text(rule));
+        for (const dispatch_rule& rule : request.dispatch_rules) {
+            add_setting(rule.routine, d::DISPATCH, dispatch_rule_text(rule));
+        }
         std::fill(written.begin(), written.end(), false);
         for (const uint16_t executed : request.executed) {
             if (written[executed]) continue;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "inputs/rzx_input.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstring>
 
@@ -37,9 +35,12 @@ uint32_t le32(const uint8_t* bytes) {
 
 // How many bytes zlib's data unpacks to, counted no further than limit + 1;
 // data that does not unpack counts as what it gave before.
-size_t unpacked_size(const uint8_t* data, size_t length, size_t limit) {
+size_t unpacked_size(const spectrum_functions& spectrum, const uint8_t* data, size_t length,
+                     size_t limit) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return 0;
+    if (spectrum.inflate_init(&stream, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK) {
+        return 0;
+    }
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(length);
     std::array<Bytef, 16384> out;
@@ -47,11 +48,11 @@ size_t unpacked_size(const uint8_t* data, size_t length, size_t limit) {
     while (total <= limit) {
         stream.next_out = out.data();
         stream.avail_out = static_cast<uInt>(out.size());
-        const int result = inflate(&stream, Z_NO_FLUSH);
+        const int result = spectrum.inflate(&stream, Z_NO_FLUSH);
         total += out.size() - stream.avail_out;
         if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0)) break;
     }
-    inflateEnd(&stream);
+    spectrum.inflate_end(&stream);
     return total;
 }
 
@@ -66,7 +67,8 @@ bool readable_snapshot_kind(const uint8_t* extension) {
 
 // The bounds that libspectrum does not keep. What is malformed in another
 // way is left for libspectrum to report.
-void check_bounds(std::string_view content, const std::string& file) {
+void check_bounds(const spectrum_functions& spectrum, std::string_view content,
+                  const std::string& file) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
     const size_t size = content.size();
     if (size < HEADER_SIZE || std::memcmp(bytes, "RZX!", 4) != 0) {
@@ -91,7 +93,7 @@ void check_bounds(std::string_view content, const std::string& file) {
                                   "or .szx, which dir80 does not read");
             }
             const size_t held = (flags & COMPRESSED) != 0
-                                    ? unpacked_size(body + SNAPSHOT_FIELDS,
+                                    ? unpacked_size(spectrum, body + SNAPSHOT_FIELDS,
                                                     body_size - SNAPSHOT_FIELDS, SNAPSHOT_LIMIT)
                                     : body_size - SNAPSHOT_FIELDS;
             if (le32(body + 8) > SNAPSHOT_LIMIT || held > SNAPSHOT_LIMIT) {
@@ -101,10 +103,11 @@ void check_bounds(std::string_view content, const std::string& file) {
         }
         if (id == INPUT_BLOCK && body_size >= INPUT_FIELDS) {
             const uint32_t count = le32(body);
-            const size_t held = (le32(body + 9) & COMPRESSED) != 0
-                                    ? unpacked_size(body + INPUT_FIELDS, body_size - INPUT_FIELDS,
-                                                    RECORDED_LIMIT - recorded)
-                                    : body_size - INPUT_FIELDS;
+            const size_t held =
+                (le32(body + 9) & COMPRESSED) != 0
+                    ? unpacked_size(spectrum, body + INPUT_FIELDS, body_size - INPUT_FIELDS,
+                                    RECORDED_LIMIT - recorded)
+                    : body_size - INPUT_FIELDS;
             recorded += held;
             frames += count;
             if (recorded > RECORDED_LIMIT || frames > FRAME_LIMIT ||
@@ -121,25 +124,29 @@ void check_bounds(std::string_view content, const std::string& file) {
 }  // namespace
 
 struct input_recording::library_recording {
-    libspectrum_rzx* rzx = nullptr;
+    explicit library_recording(const spectrum_functions& functions) : spectrum(functions) {}
     ~library_recording() {
-        if (rzx) libspectrum_rzx_free(rzx);
+        if (rzx) spectrum.rzx_free(rzx);
     }
+    const spectrum_functions& spectrum;
+    libspectrum_rzx* rzx = nullptr;
 };
 
 input_recording::input_recording(std::string_view content, const input_request& request)
-    : file_(request.file), request_(request), recording_(std::make_unique<library_recording>()) {
-    start_spectrum_library();
-    check_bounds(content, file_);
-    recording_->rzx = libspectrum_rzx_alloc();
-    if (libspectrum_rzx_read(recording_->rzx, spectrum_bytes(content), content.size()) !=
+    : file_(request.file),
+      request_(request),
+      spectrum_(spectrum_library(file_)),
+      recording_(std::make_unique<library_recording>(spectrum_)) {
+    check_bounds(spectrum_, content, file_);
+    recording_->rzx = spectrum_.rzx_alloc();
+    if (spectrum_.rzx_read(recording_->rzx, spectrum_bytes(content), content.size()) !=
         LIBSPECTRUM_ERROR_NONE) {
         const std::string message = take_spectrum_library_message();
         throw input_error(file_ + ": not a readable input recording" +
                           (message.empty() ? "" : ": " + message));
     }
     libspectrum_snap* snap = nullptr;
-    if (libspectrum_rzx_start_playback(recording_->rzx, 0, &snap) != LIBSPECTRUM_ERROR_NONE ||
+    if (spectrum_.rzx_start_playback(recording_->rzx, 0, &snap) != LIBSPECTRUM_ERROR_NONE ||
         snap == nullptr) {
         const std::string message = take_spectrum_library_message();
         throw input_error(file_ + ": the recording holds no snapshot to start from" +
@@ -155,13 +162,12 @@ frame_step input_recording::next_frame(std::optional<loaded_program>& restart) {
     restart.reset();
     if (!started_) {
         started_ = true;
-        return libspectrum_rzx_instructions(recording_->rzx) > 0 ? frame_step::ready
-                                                                 : frame_step::finished;
+        return spectrum_.rzx_instructions(recording_->rzx) > 0 ? frame_step::ready
+                                                               : frame_step::finished;
     }
     int finished = 0;
     libspectrum_snap* snap = nullptr;
-    const libspectrum_error error =
-        libspectrum_rzx_playback_frame(recording_->rzx, &finished, &snap);
+    const libspectrum_error error = spectrum_.rzx_playback_frame(recording_->rzx, &finished, &snap);
     take_spectrum_library_message();
     if (error != LIBSPECTRUM_ERROR_NONE) return frame_step::out_of_step;
     if (finished) return frame_step::finished;
@@ -173,11 +179,11 @@ frame_step input_recording::next_frame(std::optional<loaded_program>& restart) {
     return frame_step::ready;
 }
 
-size_t input_recording::fetches() const { return libspectrum_rzx_instructions(recording_->rzx); }
+size_t input_recording::fetches() const { return spectrum_.rzx_instructions(recording_->rzx); }
 
 std::optional<uint8_t> input_recording::next_input() {
     libspectrum_byte byte = 0;
-    const libspectrum_error error = libspectrum_rzx_playback(recording_->rzx, &byte);
+    const libspectrum_error error = spectrum_.rzx_playback(recording_->rzx, &byte);
     take_spectrum_library_message();
     if (error != LIBSPECTRUM_ERROR_NONE) return std::nullopt;
     return byte;

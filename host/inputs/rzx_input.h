@@ -19,6 +19,8 @@
 
 namespace dir80_host {
 
+struct spectrum_functions;
+
 enum class frame_step : uint8_t {
     ready,        // the next frame is the current one
     finished,     // the recording has no more
@@ -56,6 +58,7 @@ private:
     struct library_recording;
     std::string file_;
     input_request request_;
+    const spectrum_functions& spectrum_;
     std::unique_ptr<library_recording> recording_;
     loaded_program start_;
     bool started_ = false;

@@ -16,7 +16,8 @@ constexpr uint32_t BANK_SIZE = 0x4000;
 constexpr uint32_t BANK_COUNT = 8;
 
 struct snap_free {
-    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
+    const spectrum_functions* spectrum;
+    void operator()(libspectrum_snap* snap) const { spectrum->snap_free(snap); }
 };
 using snap_pointer = std::unique_ptr<libspectrum_snap, snap_free>;
 
@@ -29,51 +30,52 @@ constexpr std::array<std::array<uint32_t, 4>, 4> ALL_RAM_BANKS = {{
     {4, 7, 6, 3},
 }};
 
-cpu_registers registers_of(libspectrum_snap* snap) {
+cpu_registers registers_of(const spectrum_functions& spectrum, libspectrum_snap* snap) {
     const auto pair = [](libspectrum_byte high, libspectrum_byte low) {
         return static_cast<uint16_t>(high << 8 | low);
     };
     cpu_registers r;
-    r.af = pair(libspectrum_snap_a(snap), libspectrum_snap_f(snap));
-    r.bc = libspectrum_snap_bc(snap);
-    r.de = libspectrum_snap_de(snap);
-    r.hl = libspectrum_snap_hl(snap);
-    r.af_alt = pair(libspectrum_snap_a_(snap), libspectrum_snap_f_(snap));
-    r.bc_alt = libspectrum_snap_bc_(snap);
-    r.de_alt = libspectrum_snap_de_(snap);
-    r.hl_alt = libspectrum_snap_hl_(snap);
-    r.ix = libspectrum_snap_ix(snap);
-    r.iy = libspectrum_snap_iy(snap);
-    r.sp = libspectrum_snap_sp(snap);
-    r.pc = libspectrum_snap_pc(snap);
-    r.i = libspectrum_snap_i(snap);
-    r.r = libspectrum_snap_r(snap);
-    r.interrupt_mode = libspectrum_snap_im(snap);
-    r.iff1 = libspectrum_snap_iff1(snap) != 0;
-    r.iff2 = libspectrum_snap_iff2(snap) != 0;
+    r.af = pair(spectrum.snap_a(snap), spectrum.snap_f(snap));
+    r.bc = spectrum.snap_bc(snap);
+    r.de = spectrum.snap_de(snap);
+    r.hl = spectrum.snap_hl(snap);
+    r.af_alt = pair(spectrum.snap_a_(snap), spectrum.snap_f_(snap));
+    r.bc_alt = spectrum.snap_bc_(snap);
+    r.de_alt = spectrum.snap_de_(snap);
+    r.hl_alt = spectrum.snap_hl_(snap);
+    r.ix = spectrum.snap_ix(snap);
+    r.iy = spectrum.snap_iy(snap);
+    r.sp = spectrum.snap_sp(snap);
+    r.pc = spectrum.snap_pc(snap);
+    r.i = spectrum.snap_i(snap);
+    r.r = spectrum.snap_r(snap);
+    r.interrupt_mode = spectrum.snap_im(snap);
+    r.iff1 = spectrum.snap_iff1(snap) != 0;
+    r.iff2 = spectrum.snap_iff2(snap) != 0;
     return r;
 }
 
 // The bank placed in each 16 KiB slot; no value: the slot is not loaded.
 using slot_banks = std::array<std::optional<uint32_t>, 4>;
 
-slot_banks banks_in_view(libspectrum_snap* snap, const input_request& request) {
-    const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap));
-    if (!(capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)) {
+slot_banks banks_in_view(const spectrum_functions& spectrum, libspectrum_snap* snap,
+                         const input_request& request) {
+    const int capabilities = spectrum.machine_capabilities(spectrum.snap_machine(snap));
+    if (!(capabilities & *spectrum.MACHINE_CAPABILITY_128_MEMORY)) {
         if (request.page) {
             throw input_error(request.file + ": --page " + std::to_string(*request.page) +
                               ": a 48K snapshot has no RAM banks to page in");
         }
         // 48K snapshots keep 0x4000, 0x8000 and 0xc000 as banks 5, 2 and 0;
         // a 16K machine has only the first.
-        if (libspectrum_snap_machine(snap) == LIBSPECTRUM_MACHINE_16) {
+        if (spectrum.snap_machine(snap) == LIBSPECTRUM_MACHINE_16) {
             return {std::nullopt, 5, std::nullopt, std::nullopt};
         }
         return {std::nullopt, 5, 2, 0};
     }
-    slot_banks slots = {std::nullopt, 5, 2, libspectrum_snap_out_128_memoryport(snap) & 7u};
-    const uint8_t plus3_port = libspectrum_snap_out_plus3_memoryport(snap);
-    if ((capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_PLUS3_MEMORY) && (plus3_port & 1)) {
+    slot_banks slots = {std::nullopt, 5, 2, spectrum.snap_out_128_memoryport(snap) & 7u};
+    const uint8_t plus3_port = spectrum.snap_out_plus3_memoryport(snap);
+    if ((capabilities & *spectrum.MACHINE_CAPABILITY_PLUS3_MEMORY) && (plus3_port & 1)) {
         const auto& banks = ALL_RAM_BANKS[(plus3_port >> 1) & 3u];
         for (size_t slot = 0; slot < 4; ++slot) slots[slot] = banks[slot];
     }
@@ -90,12 +92,12 @@ slot_banks with_page(slot_banks slots, const input_request& request) {
     return slots;
 }
 
-void load_banks(libspectrum_snap* snap, const slot_banks& slots, const input_request& request,
-                memory_image& image) {
+void load_banks(const spectrum_functions& spectrum, libspectrum_snap* snap, const slot_banks& slots,
+                const input_request& request, memory_image& image) {
     for (uint32_t slot = 0; slot < 4; ++slot) {
         if (!slots[slot]) continue;
         const uint32_t bank = *slots[slot];
-        const libspectrum_byte* bytes = libspectrum_snap_pages(snap, static_cast<int>(bank));
+        const libspectrum_byte* bytes = spectrum.snap_pages(snap, static_cast<int>(bank));
         if (!bytes) {
             throw input_error(request.file + ": the snapshot holds no RAM bank " +
                               std::to_string(bank) + " for " + hex16(slot * BANK_SIZE));
@@ -112,9 +114,10 @@ void load_snapshot(std::string_view content, const input_request& request,
     if (is_compressed(content)) {
         throw input_error(request.file + ": the snapshot is compressed; unpack it first");
     }
+    const spectrum_functions& spectrum = spectrum_library(request.file);
     const libspectrum_id_t type = spectrum_file_type(content, request.file);
     libspectrum_class_t type_class = LIBSPECTRUM_CLASS_UNKNOWN;
-    libspectrum_identify_class(&type_class, type);
+    spectrum.identify_class(&type_class, type);
     if (type_class != LIBSPECTRUM_CLASS_SNAPSHOT) {
         throw input_error(request.file + ": not a snapshot that libspectrum knows");
     }
@@ -126,9 +129,9 @@ void load_snapshot(std::string_view content, const input_request& request,
                           ": dir80 reads .sna, .z80 and .szx snapshots only; convert this one "
                           "with snapconv (fuse-emulator-utils)");
     }
-    const snap_pointer snap(libspectrum_snap_alloc());
-    if (libspectrum_snap_read(snap.get(), spectrum_bytes(content), content.size(), type,
-                              request.file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
+    const snap_pointer snap(spectrum.snap_alloc(), snap_free{&spectrum});
+    if (spectrum.snap_read(snap.get(), spectrum_bytes(content), content.size(), type,
+                           request.file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
         const std::string message = take_spectrum_library_message();
         throw input_error(request.file + ": not a readable snapshot" +
                           (message.empty() ? "" : ": " + message));
@@ -138,24 +141,25 @@ void load_snapshot(std::string_view content, const input_request& request,
 }
 
 void load_snap(libspectrum_snap* snap, const input_request& request, loaded_program& program) {
-    const slot_banks paged = banks_in_view(snap, request);
+    const spectrum_functions& spectrum = spectrum_library(request.file);
+    const slot_banks paged = banks_in_view(spectrum, snap, request);
     const slot_banks slots = with_page(paged, request);
-    load_banks(snap, slots, request, program.image);
+    load_banks(spectrum, snap, slots, request, program.image);
 
-    const cpu_registers registers = registers_of(snap);
+    const cpu_registers registers = registers_of(spectrum, snap);
     program.registers = registers;
-    const int capabilities = libspectrum_machine_capabilities(libspectrum_snap_machine(snap));
-    program.machine = (capabilities & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)
+    const int capabilities = spectrum.machine_capabilities(spectrum.snap_machine(snap));
+    program.machine = (capabilities & *spectrum.MACHINE_CAPABILITY_128_MEMORY)
                           ? machine_kind::spectrum128
                           : machine_kind::spectrum48;
 
     if (program.machine == machine_kind::spectrum128 && slots[1] == 5u && slots[2] == 2u &&
         slots[3]) {
         spectrum_banks banks;
-        banks.port_7ffd = libspectrum_snap_out_128_memoryport(snap);
+        banks.port_7ffd = spectrum.snap_out_128_memoryport(snap);
         banks.shown_at_c000 = static_cast<uint8_t>(*slots[3]);
         for (uint32_t bank = 0; bank < banks.ram.size(); ++bank) {
-            const libspectrum_byte* bytes = libspectrum_snap_pages(snap, static_cast<int>(bank));
+            const libspectrum_byte* bytes = spectrum.snap_pages(snap, static_cast<int>(bank));
             if (bytes) banks.ram[bank].assign(bytes, bytes + BANK_SIZE);
         }
         program.banks = std::move(banks);

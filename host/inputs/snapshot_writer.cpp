@@ -14,7 +14,8 @@ namespace {
 constexpr size_t BANK_SIZE = 0x4000;
 
 struct snap_free {
-    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
+    const spectrum_functions* spectrum;
+    void operator()(libspectrum_snap* snap) const { spectrum->snap_free(snap); }
 };
 
 std::string lower(std::string text) {
@@ -22,26 +23,27 @@ std::string lower(std::string text) {
     return text;
 }
 
-void set_registers(libspectrum_snap* snap, const cpu_registers& r) {
-    libspectrum_snap_set_a(snap, static_cast<libspectrum_byte>(r.af >> 8));
-    libspectrum_snap_set_f(snap, static_cast<libspectrum_byte>(r.af));
-    libspectrum_snap_set_bc(snap, r.bc);
-    libspectrum_snap_set_de(snap, r.de);
-    libspectrum_snap_set_hl(snap, r.hl);
-    libspectrum_snap_set_a_(snap, static_cast<libspectrum_byte>(r.af_alt >> 8));
-    libspectrum_snap_set_f_(snap, static_cast<libspectrum_byte>(r.af_alt));
-    libspectrum_snap_set_bc_(snap, r.bc_alt);
-    libspectrum_snap_set_de_(snap, r.de_alt);
-    libspectrum_snap_set_hl_(snap, r.hl_alt);
-    libspectrum_snap_set_ix(snap, r.ix);
-    libspectrum_snap_set_iy(snap, r.iy);
-    libspectrum_snap_set_i(snap, r.i);
-    libspectrum_snap_set_r(snap, r.r);
-    libspectrum_snap_set_sp(snap, r.sp);
-    libspectrum_snap_set_pc(snap, r.pc);
-    libspectrum_snap_set_iff1(snap, r.iff1 ? 1 : 0);
-    libspectrum_snap_set_iff2(snap, r.iff2 ? 1 : 0);
-    libspectrum_snap_set_im(snap, r.interrupt_mode);
+void set_registers(const spectrum_functions& spectrum, libspectrum_snap* snap,
+                   const cpu_registers& r) {
+    spectrum.snap_set_a(snap, static_cast<libspectrum_byte>(r.af >> 8));
+    spectrum.snap_set_f(snap, static_cast<libspectrum_byte>(r.af));
+    spectrum.snap_set_bc(snap, r.bc);
+    spectrum.snap_set_de(snap, r.de);
+    spectrum.snap_set_hl(snap, r.hl);
+    spectrum.snap_set_a_(snap, static_cast<libspectrum_byte>(r.af_alt >> 8));
+    spectrum.snap_set_f_(snap, static_cast<libspectrum_byte>(r.af_alt));
+    spectrum.snap_set_bc_(snap, r.bc_alt);
+    spectrum.snap_set_de_(snap, r.de_alt);
+    spectrum.snap_set_hl_(snap, r.hl_alt);
+    spectrum.snap_set_ix(snap, r.ix);
+    spectrum.snap_set_iy(snap, r.iy);
+    spectrum.snap_set_i(snap, r.i);
+    spectrum.snap_set_r(snap, r.r);
+    spectrum.snap_set_sp(snap, r.sp);
+    spectrum.snap_set_pc(snap, r.pc);
+    spectrum.snap_set_iff1(snap, r.iff1 ? 1 : 0);
+    spectrum.snap_set_iff2(snap, r.iff2 ? 1 : 0);
+    spectrum.snap_set_im(snap, r.interrupt_mode);
 }
 
 }  // namespace
@@ -57,22 +59,23 @@ std::optional<snapshot_format> snapshot_format_for(const std::string& file) {
     return std::nullopt;
 }
 
-std::string snapshot_bytes(const spectrum_state& state, snapshot_format format) {
-    start_spectrum_library();
-    const std::unique_ptr<libspectrum_snap, snap_free> snap(libspectrum_snap_alloc());
+std::string snapshot_bytes(const spectrum_state& state, snapshot_format format,
+                           const std::string& file) {
+    const spectrum_functions& spectrum = spectrum_library(file);
+    const std::unique_ptr<libspectrum_snap, snap_free> snap(spectrum.snap_alloc(),
+                                                            snap_free{&spectrum});
     const bool big = state.kind == machine_kind::spectrum128;
-    libspectrum_snap_set_machine(snap.get(),
-                                 big ? LIBSPECTRUM_MACHINE_128 : LIBSPECTRUM_MACHINE_48);
-    set_registers(snap.get(), state.registers);
-    libspectrum_snap_set_out_ula(snap.get(), 0x07);
-    if (big) libspectrum_snap_set_out_128_memoryport(snap.get(), state.port_7ffd);
+    spectrum.snap_set_machine(snap.get(), big ? LIBSPECTRUM_MACHINE_128 : LIBSPECTRUM_MACHINE_48);
+    set_registers(spectrum, snap.get(), state.registers);
+    spectrum.snap_set_out_ula(snap.get(), 0x07);
+    if (big) spectrum.snap_set_out_128_memoryport(snap.get(), state.port_7ffd);
     for (size_t bank = 0; bank < state.banks.size(); ++bank) {
         const std::vector<uint8_t>& bytes = state.banks[bank];
         if (bytes.size() != BANK_SIZE) continue;
         // The snapshot frees its pages with libspectrum's allocator.
-        auto* page = libspectrum_new(libspectrum_byte, BANK_SIZE);
+        auto* page = static_cast<libspectrum_byte*>(spectrum.malloc_n(BANK_SIZE, 1));
         std::memcpy(page, bytes.data(), BANK_SIZE);
-        libspectrum_snap_set_pages(snap.get(), static_cast<int>(bank), page);
+        spectrum.snap_set_pages(snap.get(), static_cast<int>(bank), page);
     }
     libspectrum_byte* buffer = nullptr;
     size_t length = 0;
@@ -80,14 +83,14 @@ std::string snapshot_bytes(const spectrum_state& state, snapshot_format format) 
     const libspectrum_id_t type =
         format == snapshot_format::z80 ? LIBSPECTRUM_ID_SNAPSHOT_Z80 : LIBSPECTRUM_ID_SNAPSHOT_SZX;
     const libspectrum_error error =
-        libspectrum_snap_write(&buffer, &length, &lost, snap.get(), type, nullptr, 0);
+        spectrum.snap_write(&buffer, &length, &lost, snap.get(), type, nullptr, 0);
     const std::string message = take_spectrum_library_message();
     if (error != LIBSPECTRUM_ERROR_NONE) {
-        libspectrum_free(buffer);
+        spectrum.free(buffer);
         throw std::runtime_error("libspectrum cannot write the snapshot: " + message);
     }
     std::string bytes(reinterpret_cast<const char*>(buffer), length);
-    libspectrum_free(buffer);
+    spectrum.free(buffer);
     return bytes;
 }
 

@@ -28,7 +28,9 @@ struct spectrum_state {
     std::array<std::vector<uint8_t>, 8> banks;
 };
 
-// The snapshot's bytes.
-std::string snapshot_bytes(const spectrum_state& state, snapshot_format format);
+// The snapshot's bytes, for file. Throws input_error naming file when
+// libspectrum cannot be opened.
+std::string snapshot_bytes(const spectrum_state& state, snapshot_format format,
+                           const std::string& file);
 
 }  // namespace dir80_host

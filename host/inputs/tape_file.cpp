@@ -70,14 +70,18 @@ bool carries_signal(const tape_block& block) {
 }
 
 struct tape_file::library_tape {
-    libspectrum_tape* tape = nullptr;
+    explicit library_tape(const spectrum_functions& functions) : spectrum(functions) {}
     ~library_tape() {
-        if (tape) libspectrum_tape_free(tape);
+        if (tape) spectrum.tape_free(tape);
     }
+    const spectrum_functions& spectrum;
+    libspectrum_tape* tape = nullptr;
 };
 
 tape_file::tape_file(std::string_view content, const std::string& file)
-    : file_(file), tape_(std::make_unique<library_tape>()) {
+    : file_(file),
+      spectrum_(spectrum_library(file)),
+      tape_(std::make_unique<library_tape>(spectrum_)) {
     if (is_compressed(content))
         throw input_error(file + ": the tape is compressed; unpack it first");
     const libspectrum_id_t type = spectrum_file_type(content, file);
@@ -87,9 +91,9 @@ tape_file::tape_file(std::string_view content, const std::string& file)
     if (type != LIBSPECTRUM_ID_TAPE_TAP && type != LIBSPECTRUM_ID_TAPE_TZX) {
         throw input_error(file + ": not a .tap or .tzx tape");
     }
-    tape_->tape = libspectrum_tape_alloc();
-    if (libspectrum_tape_read(tape_->tape, spectrum_bytes(content), content.size(), type,
-                              file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
+    tape_->tape = spectrum_.tape_alloc();
+    if (spectrum_.tape_read(tape_->tape, spectrum_bytes(content), content.size(), type,
+                            file.c_str()) != LIBSPECTRUM_ERROR_NONE) {
         // A failed read has freed the tape's blocks already but left it
         // pointing at them: freeing the tape again would free them twice.
         tape_->tape = nullptr;
@@ -105,24 +109,24 @@ tape_file::~tape_file() = default;
 void tape_file::read_blocks() {
     libspectrum_tape_iterator iterator = nullptr;
     std::optional<size_t> open_header;
-    for (libspectrum_tape_block* block = libspectrum_tape_iterator_init(&iterator, tape_->tape);
-         block; block = libspectrum_tape_iterator_next(&iterator)) {
+    for (libspectrum_tape_block* block = spectrum_.tape_iterator_init(&iterator, tape_->tape);
+         block; block = spectrum_.tape_iterator_next(&iterator)) {
         tape_block entry;
         entry.index = static_cast<uint32_t>(blocks_.size());
-        entry.type = libspectrum_tape_block_type(block);
+        entry.type = spectrum_.tape_block_type(block);
         if (has_bytes(entry.type)) {
-            entry.bytes = libspectrum_tape_block_data(block);
-            entry.length = entry.bytes ? libspectrum_tape_block_data_length(block) : 0;
-            entry.pause_ms = libspectrum_tape_block_pause(block);
+            entry.bytes = spectrum_.tape_block_data(block);
+            entry.length = entry.bytes ? spectrum_.tape_block_data_length(block) : 0;
+            entry.pause_ms = spectrum_.tape_block_pause(block);
         }
         if (entry.type == LIBSPECTRUM_TAPE_BLOCK_PAUSE)
-            entry.pause_ms = libspectrum_tape_block_pause(block);
-        entry.duration = libspectrum_tape_block_length(block);
+            entry.pause_ms = spectrum_.tape_block_pause(block);
+        entry.duration = spectrum_.tape_block_length(block);
         if (entry.type == LIBSPECTRUM_TAPE_BLOCK_HARDWARE) {
-            for (size_t i = 0; i < libspectrum_tape_block_count(block); ++i) {
-                const int kind = libspectrum_tape_block_types(block, i);
-                const int model = libspectrum_tape_block_ids(block, i);
-                const int says = libspectrum_tape_block_values(block, i);
+            for (size_t i = 0; i < spectrum_.tape_block_count(block); ++i) {
+                const int kind = spectrum_.tape_block_types(block, i);
+                const int model = spectrum_.tape_block_ids(block, i);
+                const int says = spectrum_.tape_block_values(block, i);
                 if (kind != COMPUTERS) continue;
                 if (model >= FIRST_128K_MODEL && model <= LAST_128K_MODEL &&
                     says == USES_SPECIAL_HARDWARE) {
@@ -149,7 +153,7 @@ void tape_file::read_blocks() {
         }
         if (entry.role == block_role::other) {
             char description[64] = "";
-            libspectrum_tape_block_description(description, sizeof description, block);
+            spectrum_.tape_block_description(description, sizeof description, block);
             entry.description = description;
             for (char& c : entry.description) {
                 if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -158,23 +162,23 @@ void tape_file::read_blocks() {
         blocks_.push_back(std::move(entry));
     }
     take_spectrum_library_message();
-    if (!blocks_.empty()) libspectrum_tape_nth_block(tape_->tape, 0);
+    if (!blocks_.empty()) spectrum_.tape_nth_block(tape_->tape, 0);
 }
 
 size_t tape_file::position() const {
     int n = 0;
-    if (libspectrum_tape_position(&n, tape_->tape) != LIBSPECTRUM_ERROR_NONE) n = 0;
+    if (spectrum_.tape_position(&n, tape_->tape) != LIBSPECTRUM_ERROR_NONE) n = 0;
     take_spectrum_library_message();
     return static_cast<size_t>(n);
 }
 
 void tape_file::select(size_t block) {
-    libspectrum_tape_nth_block(tape_->tape, static_cast<int>(block));
+    spectrum_.tape_nth_block(tape_->tape, static_cast<int>(block));
     take_spectrum_library_message();
 }
 
 void tape_file::select_next() {
-    libspectrum_tape_select_next_block(tape_->tape);
+    spectrum_.tape_select_next_block(tape_->tape);
     take_spectrum_library_message();
 }
 
@@ -183,24 +187,24 @@ tape_edge tape_file::next_edge() {
     int flags = 0;
     tape_edge edge;
     if (blocks_.empty() ||
-        libspectrum_tape_get_next_edge(&tstates, &flags, tape_->tape) != LIBSPECTRUM_ERROR_NONE) {
+        spectrum_.tape_get_next_edge(&tstates, &flags, tape_->tape) != LIBSPECTRUM_ERROR_NONE) {
         take_spectrum_library_message();
         edge.tape_end = edge.stop = edge.block_end = true;
         return edge;
     }
     edge.tstates = tstates;
-    edge.block_end = (flags & LIBSPECTRUM_TAPE_FLAGS_BLOCK) != 0;
-    edge.stop = (flags & LIBSPECTRUM_TAPE_FLAGS_STOP) != 0;
-    edge.stop_on_48k = (flags & LIBSPECTRUM_TAPE_FLAGS_STOP48) != 0;
-    edge.no_edge = (flags & LIBSPECTRUM_TAPE_FLAGS_NO_EDGE) != 0;
-    edge.level_low = (flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_LOW) != 0;
-    edge.level_high = (flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_HIGH) != 0;
-    edge.tape_end = (flags & LIBSPECTRUM_TAPE_FLAGS_TAPE) != 0;
+    edge.block_end = (flags & *spectrum_.TAPE_FLAGS_BLOCK) != 0;
+    edge.stop = (flags & *spectrum_.TAPE_FLAGS_STOP) != 0;
+    edge.stop_on_48k = (flags & *spectrum_.TAPE_FLAGS_STOP48) != 0;
+    edge.no_edge = (flags & *spectrum_.TAPE_FLAGS_NO_EDGE) != 0;
+    edge.level_low = (flags & *spectrum_.TAPE_FLAGS_LEVEL_LOW) != 0;
+    edge.level_high = (flags & *spectrum_.TAPE_FLAGS_LEVEL_HIGH) != 0;
+    edge.tape_end = (flags & *spectrum_.TAPE_FLAGS_TAPE) != 0;
     return edge;
 }
 
 block_phase tape_file::phase() const {
-    switch (libspectrum_tape_state(tape_->tape)) {
+    switch (spectrum_.tape_state(tape_->tape)) {
         case LIBSPECTRUM_TAPE_STATE_PILOT:
         case LIBSPECTRUM_TAPE_STATE_SYNC1:
         case LIBSPECTRUM_TAPE_STATE_SYNC2:

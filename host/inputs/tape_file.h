@@ -14,6 +14,8 @@
 
 namespace dir80_host {
 
+struct spectrum_functions;
+
 enum class block_role : uint8_t {
     header,  // 19 bytes of a standard header, flag 0x00
     data,    // flag 0xff, payload and checksum
@@ -100,6 +102,7 @@ private:
     void read_blocks();
 
     std::string file_;
+    const spectrum_functions& spectrum_;
     std::unique_ptr<library_tape> tape_;
     std::vector<tape_block> blocks_;
     bool wants_128k_ = false;

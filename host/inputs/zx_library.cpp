@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "inputs/zx_library.h"
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
+#include <type_traits>
+
+#include "errors.h"
 
 namespace dir80_host {
 
@@ -20,14 +24,50 @@ libspectrum_error keep_message(libspectrum_error error, const char* format, va_l
     return error;
 }
 
+// Opens the library and finds every function; an empty text when all went
+// well, otherwise what failed.
+std::string open_library(spectrum_functions& functions) {
+    // Kept open for the rest of the run: its functions are used until exit.
+    void* handle = dlopen(DIR80_SPECTRUM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return dlerror();
+    const auto find = [&](const char* name, auto& function) {
+        void* address = dlsym(handle, name);
+        if (!address) return false;
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(address);
+        return true;
+    };
+#define DIR80_SPECTRUM_FIND(name) \
+    if (!find("libspectrum_" #name, functions.name)) return "no libspectrum_" #name;
+    DIR80_SPECTRUM_FUNCTIONS(DIR80_SPECTRUM_FIND)
+#undef DIR80_SPECTRUM_FIND
+    if (!find("libspectrum_error_function", functions.error_function)) {
+        return "no libspectrum_error_function";
+    }
+#define DIR80_SPECTRUM_FIND_CONSTANT(name) \
+    if (!find("LIBSPECTRUM_" #name, functions.name)) return "no LIBSPECTRUM_" #name;
+    DIR80_SPECTRUM_CONSTANTS(DIR80_SPECTRUM_FIND_CONSTANT)
+#undef DIR80_SPECTRUM_FIND_CONSTANT
+    // zlib is among the libraries libspectrum depends on, so the handle
+    // finds its functions too.
+    if (!find("inflateInit_", functions.inflate_init) || !find("inflate", functions.inflate) ||
+        !find("inflateEnd", functions.inflate_end)) {
+        return "no zlib functions";
+    }
+    *functions.error_function = keep_message;
+    functions.init();
+    return "";
+}
+
 }  // namespace
 
-void start_spectrum_library() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        libspectrum_error_function = keep_message;
-        libspectrum_init();
-    });
+const spectrum_functions& spectrum_library(const std::string& file) {
+    static spectrum_functions functions;
+    static const std::string failure = open_library(functions);
+    if (!failure.empty()) {
+        throw input_error(file + ": reading ZX Spectrum snapshots and tapes needs libspectrum (" +
+                          DIR80_SPECTRUM_LIBRARY + "), which cannot be loaded: " + failure);
+    }
+    return functions;
 }
 
 std::string take_spectrum_library_message() {
@@ -44,10 +84,10 @@ std::string take_spectrum_library_message() {
 }
 
 libspectrum_id_t spectrum_file_type(std::string_view content, const std::string& file) {
-    start_spectrum_library();
+    const spectrum_functions& spectrum = spectrum_library(file);
     libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
-    if (libspectrum_identify_file_raw(&type, file.c_str(), spectrum_bytes(content),
-                                      content.size()) != LIBSPECTRUM_ERROR_NONE) {
+    if (spectrum.identify_file_raw(&type, file.c_str(), spectrum_bytes(content), content.size()) !=
+        LIBSPECTRUM_ERROR_NONE) {
         type = LIBSPECTRUM_ID_UNKNOWN;
     }
     take_spectrum_library_message();
@@ -56,8 +96,8 @@ libspectrum_id_t spectrum_file_type(std::string_view content, const std::string&
 
 libspectrum_class_t spectrum_file_class(std::string_view content, const std::string& file) {
     libspectrum_class_t file_class = LIBSPECTRUM_CLASS_UNKNOWN;
-    if (libspectrum_identify_class(&file_class, spectrum_file_type(content, file)) !=
-        LIBSPECTRUM_ERROR_NONE) {
+    const libspectrum_id_t type = spectrum_file_type(content, file);
+    if (spectrum_library(file).identify_class(&file_class, type) != LIBSPECTRUM_ERROR_NONE) {
         file_class = LIBSPECTRUM_CLASS_UNKNOWN;
     }
     take_spectrum_library_message();

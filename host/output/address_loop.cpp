@@ -227,6 +227,10 @@ void write_lines(const module_api& module, const memory_image& image, const addr
     const placed_comment* each_line = nullptr;
     char text[LINE_BUFFER_SIZE];
     bool in_region = false;
+    uint32_t loaded = 0;
+    for (uint32_t at = range.first; at <= range.last && at < memory_image::SIZE; ++at)
+        loaded += image.loaded(at);
+    writer.expect(loaded);
     uint32_t address = range.first;
     while (address <= range.last) {
         if (!image.loaded(address)) {

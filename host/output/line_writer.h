@@ -19,6 +19,9 @@ class line_writer {
 public:
     virtual ~line_writer() = default;
 
+    // Told once, before any line, how many loaded bytes the lines cover, so
+    // that a writer can make room for them at once.
+    virtual void expect(uint32_t loaded_bytes) { static_cast<void>(loaded_bytes); }
     // Loaded bytes begin at address: the first, or the first after a gap.
     virtual void region(uint32_t address) = 0;
     // A name for the address of the line that follows.

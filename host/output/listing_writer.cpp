@@ -32,6 +32,14 @@ listing_writer::listing_writer(const module_api& module, const memory_image& ima
                                const listing_options& options, std::string& out)
     : module_(module), image_(image), options_(options), out_(out) {}
 
+void listing_writer::expect(uint32_t loaded_bytes) {
+    // A 64 KiB listing of random bytes takes 22 characters a byte, 25 with
+    // the reference columns; labels and notes add more, compiled code less.
+    // Room that is reserved but never written costs no memory.
+    const size_t per_byte = options_.references ? 28 : 24;
+    out_.reserve(out_.size() + static_cast<size_t>(loaded_bytes) * per_byte);
+}
+
 void listing_writer::region(uint32_t) {}
 
 void listing_writer::label(const symbol& label) {

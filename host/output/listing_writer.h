@@ -27,6 +27,7 @@ public:
     listing_writer(const module_api& module, const memory_image& image,
                    const listing_options& options, std::string& out);
 
+    void expect(uint32_t loaded_bytes) override;
     void region(uint32_t address) override;
     void label(const symbol& label) override;
     void instruction(uint32_t address, const char* text, uint32_t length,

@@ -33,7 +33,8 @@ std::vector<declared_block> known_blocks(const loaded_program& program) {
         const block_kind kind = known.kind == known_data::words  ? block_kind::words
                                 : known.kind == known_data::text ? block_kind::text
                                                                  : block_kind::bytes;
-        blocks.push_back({known.first, known.length, kind});
+        // A format's words are the routines it names (a cartridge's INIT).
+        blocks.push_back({known.first, known.length, kind, kind == block_kind::words});
     }
     return blocks;
 }
@@ -225,7 +226,6 @@ void project::build_request() {
         if (!image.loaded(entry)) {
             throw usage_error("--entry " + hex16(entry) + " is not a loaded address");
         }
-        request.entries.push_back(static_cast<uint16_t>(entry));
     }
     if (!analysis.linear && platform_ == program_system::msx && holds_msx_subrom(image)) {
         // The SUB-ROM's header names no routine: its documented entries are
@@ -256,6 +256,7 @@ void project::build_request() {
     default_rules_ = request.inline_rules.size();
     request.inline_rules.insert(request.inline_rules.end(), analysis.inline_rules.begin(),
                                 analysis.inline_rules.end());
+    request.dispatch_rules = analysis.dispatch_rules;
     request.executed = executed_addresses(analysis.execution_maps, image, messages_);
     request.guess = analysis.guess;
     request.data_labels = analysis.data_labels;
@@ -263,6 +264,22 @@ void project::build_request() {
         add_to_request(*plan_, executed_addresses(plan_->execution_maps, image, messages_),
                        request);
     }
+    // Each entry is traced with all it leads to before the next: the input's
+    // own first, then the control file's, then the command line's, so that
+    // an entry the user adds finds the analysis as it was. One given twice
+    // is traced where it first stands.
+    for (const uint32_t entry : analysis.entries) {
+        const auto address = static_cast<uint16_t>(entry);
+        if (std::find(request.entries.begin(), request.entries.end(), address) ==
+            request.entries.end()) {
+            request.entries.push_back(address);
+        }
+    }
+    // A ROM at 0x0000 traced from its reset: the processor's own restarts
+    // and NMI enter it too (CP/M's page zero is the system's, not the program's).
+    request.machine_vectors =
+        image.loaded(0) && program_.system != program_system::cpm &&
+        std::find(request.entries.begin(), request.entries.end(), 0) != request.entries.end();
     request_ = std::move(request);
 }
 

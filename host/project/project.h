@@ -101,10 +101,10 @@ private:
     void take_recording_start();
     std::optional<spectrum_roms> roms_outside_image(machine_kind kind) const;
     void trace();
-    code_map traced_map(analysis_request request, std::vector<declared_block>* used,
-                        const code_map* without_emulation = nullptr) const;
+    code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
     void tell_origins(const code_map& map) const;
     symbol_table without_unnamed(symbol_table labels) const;
+    void tell_conflicts(const code_map& map) const;
     void apply_edit(const std::function<void(control_file&)>& change);
 
     const symbol_table& offered_symbols() const;

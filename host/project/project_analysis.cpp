@@ -215,8 +215,7 @@ void project::add_loader_code() {
 // they say otherwise: blocks that agree with what the analysis finds alone
 // change nothing, so that a control file written from an analysis gives it
 // back as it was.
-code_map project::traced_map(analysis_request request, std::vector<declared_block>* used,
-                              const code_map* without_emulation) const {
+code_map project::traced_map(analysis_request request, std::vector<declared_block>* used) const {
     const module_api& api = module_->api();
     const memory_image& image = program_.image;
     // What the emulated runs say of the halts they stopped at.
@@ -224,7 +223,7 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
         code_map map = trace_code(api, image, asked);
         if (result_.emulated && !asked.emulated.empty()) {
             end_paths_at_final_halts(map, image, result_.emulated->final_halts,
-                                     result_.emulated->executed, without_emulation);
+                                     result_.emulated->executed);
         }
         return map;
     };
@@ -261,12 +260,22 @@ symbol_table project::without_unnamed(symbol_table labels) const {
     return kept;
 }
 
+// The guessed ones by the rule that made them, where any are.
 void project::tell_origins(const code_map& map) const {
     const std::array<size_t, 4> counts = count_origins(map);
+    const std::array<size_t, GUESS_RULES> rules = count_rules(map);
     messages_ << "dir80: instructions found:";
     for (size_t i = 0; i < counts.size(); ++i) {
-        messages_ << (i == 0 ? " " : ", ") << counts[i] << ' '
-                  << name_of(static_cast<code_origin>(i));
+        const auto origin = static_cast<code_origin>(i);
+        messages_ << (i == 0 ? " " : ", ") << counts[i] << ' ' << name_of(origin);
+        if (origin != code_origin::guessed || counts[i] == 0) continue;
+        std::string by_rule;
+        for (const guess_rule rule : ALL_GUESS_RULES) {
+            const size_t count = rules[static_cast<size_t>(rule)];
+            if (count == 0) continue;
+            by_rule += (by_rule.empty() ? "" : ", ") + std::to_string(count) + " " + name_of(rule);
+        }
+        messages_ << " (" << by_rule << ')';
     }
     messages_ << '\n';
 }
@@ -293,6 +302,21 @@ void project::adopt_platform_names(const code_map* map) {
     if (settings_.output.form == output_form::source) for_source_ = select_assembler_symbols(symbols_);
 }
 
+// Declarations that cannot both hold: one line for all of them.
+void project::tell_conflicts(const code_map& map) const {
+    if (map.conflicts.empty()) return;
+    constexpr size_t SHOWN = 4;
+    std::string first;
+    for (size_t i = 0; i < map.conflicts.size() && i < SHOWN; ++i) {
+        first += (i == 0 ? "" : ", ") + hex16(map.conflicts[i].address);
+    }
+    const size_t count = map.conflicts.size();
+    warn(settings_.control_file + ": " + std::to_string(count) +
+         (count == 1 ? " declaration clashes" : " declarations clash") +
+         " with another (the listing says how), at " + first +
+         (count > SHOWN ? " and " + std::to_string(count - SHOWN) + " more" : ""));
+}
+
 // The code is mapped first, so that its targets are labelled before the
 // first line is written.
 void project::trace() {
@@ -300,23 +324,14 @@ void project::trace() {
     const memory_image& image = program_.image;
     const symbol_table& offered = offered_symbols();
     result_.traced = has_roots(request_) || have_decisions_;
-    // The analysis the runs add to, which keeps what it finds itself.
-    std::optional<code_map> without_emulation;
-    if (result_.emulated) {
-        analysis_request without = request_;
-        without.emulated.clear();
-        if (has_roots(without) || have_decisions_) without_emulation = traced_map(without, nullptr);
-    }
-    const code_map* without = without_emulation ? &*without_emulation : nullptr;
-    code_map map = result_.traced
-                       ? traced_map(request_, &result_.declared, without)
-                       : sweep_code(api, image, range_, request_.data_labels);
+    code_map map = result_.traced ? traced_map(request_, &result_.declared)
+                                  : sweep_code(api, image, range_, request_.data_labels);
     adopt_platform_names(&map);
     if (result_.traced) note_references_outside(map, image, offered);
-    if (result_.emulated) {
-        if (without) credit_static_origins(map, *without);
-        note_run_time_changes(map, result_.emulated->modified);
-    }
+    tell_conflicts(map);
+    // Emulated instructions are traced after everything else, so what the
+    // static analysis found keeps its own origin.
+    if (result_.emulated) note_run_time_changes(map, result_.emulated->modified);
     const emulation_settings& emulation = settings_.emulation;
     if (emulation.emulate || !emulation.recording.empty() ||
         settings_.output.listing.origin_column) {

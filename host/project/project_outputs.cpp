@@ -136,7 +136,7 @@ std::string project::snapshot_text() const {
             }
         }
     }
-    return snapshot_bytes(state, *settings_.output.snapshot);
+    return snapshot_bytes(state, *settings_.output.snapshot, settings_.output.snapshot_file);
 }
 
 std::string project::execution_map_text() const {

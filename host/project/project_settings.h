@@ -30,6 +30,7 @@ struct analysis_settings {
     bool linear = false;                    // no tracing from the inputs' entries
     bool entry_symbols = false;             // trace from the functions symbol files name
     std::vector<inline_rule> inline_rules;  // in the order given
+    std::vector<dispatch_rule> dispatch_rules;  // in the order given
     std::vector<std::string> execution_maps;
     bool guess = true;        // address tables, pushed addresses, jump rows
     bool data_labels = false;  // label what register-pair loads load
@@ -64,6 +65,7 @@ struct output_settings {
     bool symbol_file = false;
     bool execution_map = false;
     std::optional<snapshot_format> snapshot;  // --write-snapshot's format; none: no snapshot
+    std::string snapshot_file;                // and its file, for messages
 };
 
 struct project_settings {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "symbols/symbol_file.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "errors.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
-#include "symbols/sdcc_symbols.h"
 #include "warnings.h"
 
 namespace dir80_host {
@@ -19,6 +21,15 @@ bool is_name_start(char c) {
 }
 
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+// The first blank or tab, as find_first_of(" \t") finds it but in one pass:
+// the library's form asks memchr once per character.
+size_t find_gap(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '\t') return i;
+    }
+    return std::string_view::npos;
+}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -78,11 +89,11 @@ symbol_line checked_definition(std::string_view name, uint32_t value) {
 // "4000 start" or "start 4000": two words, one a name and one an address;
 // where either could be either, the first is the address.
 std::optional<symbol_line> parse_plain_pair(std::string_view line) {
-    const size_t gap = line.find_first_of(" \t");
+    const size_t gap = find_gap(line);
     if (gap == std::string_view::npos) return std::nullopt;
     const std::string_view first = line.substr(0, gap);
     const std::string_view second = trim(line.substr(gap));
-    if (second.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    if (find_gap(second) != std::string_view::npos) return std::nullopt;
     // "name EQU" lacks its value; it names nothing called EQU.
     if (equals_ignoring_case(first, "equ") || equals_ignoring_case(second, "equ")) {
         return std::nullopt;
@@ -131,78 +142,132 @@ symbol_line parse_symbol_line(std::string_view line) {
     return checked_definition(name, *number);
 }
 
+// Line 0: the entry of files_ is a whole place already.
+std::string symbol_file_reader::place(uint32_t file, size_t line) const {
+    if (line == 0) return files_[file];
+    return files_[file] + ":" + std::to_string(line);
+}
+
+const symbol_file_reader::first_definition* symbol_file_reader::find(std::string_view name,
+                                                                     size_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots_[at];
+        if (slot == 0) return nullptr;
+        const first_definition& d = defined_[slot - 1];
+        if (d.hash == hash && d.name == name) return &d;
+    }
+}
+
+void symbol_file_reader::make_room(size_t count) {
+    // At most half the slots in use, so that a search ends soon.
+    const size_t wanted = 2 * (defined_.size() + count);
+    if (wanted <= slots_.size()) return;
+    size_t size = 64;
+    while (size < wanted) size *= 2;
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < defined_.size(); ++i) {
+        size_t at = defined_[i].hash & mask;
+        while (slots_[at] != 0) at = (at + 1) & mask;
+        slots_[at] = static_cast<uint32_t>(i + 1);
+    }
+    defined_.reserve(defined_.size() + count);
+}
+
+void symbol_file_reader::remember(first_definition definition) {
+    make_room(1);
+    const size_t mask = slots_.size() - 1;
+    size_t at = definition.hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    defined_.push_back(std::move(definition));
+    slots_[at] = static_cast<uint32_t>(defined_.size());
+}
+
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
+    const auto file_index = static_cast<uint32_t>(files_.size());
+    files_.push_back(file);
     skipped_lines skipped;
     size_t defined = 0;
     if (const std::optional<std::vector<sdcc_entry>> entries = read_sdcc_symbols(text)) {
         for (const sdcc_entry& entry : *entries) {
-            take(entry.parsed, entry.text, file, entry.line, skipped, defined);
+            take(entry.parsed, entry.text, file_index, entry.line, skipped, defined);
         }
     } else {
+        // Room for a definition on every line, so that neither the table nor
+        // the names seen grow step by step.
+        const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        table_.reserve(lines);
+        make_room(lines);
         size_t line_number = 0;
         while (!text.empty()) {
             const size_t newline = text.find('\n');
             const std::string_view line = text.substr(0, newline);
             text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-            take(parse_symbol_line(line), line, file, ++line_number, skipped, defined);
+            take(parse_symbol_line(line), line, file_index, ++line_number, skipped, defined);
         }
     }
     if (skipped.count == 0) return;
-    if (defined == 0) throw input_error(skipped.first_where + ": " + skipped.first_message);
+    const std::string first_where = place(file_index, skipped.first_line);
+    if (defined == 0) throw input_error(first_where + ": " + skipped.first_message);
     const std::string line = quoted_user_text(skipped.first_text);
     if (skipped.count == 1) {
-        warn(skipped.first_where + ": skipped " + line + ": " + skipped.first_message);
+        warn(first_where + ": skipped " + line + ": " + skipped.first_message);
     } else {
         warn(file + ": skipped " + std::to_string(skipped.count) +
              " lines that dir80 cannot read; the first, line " +
-             skipped.first_where.substr(file.size() + 1) + ", " + line + ": " +
-             skipped.first_message);
+             std::to_string(skipped.first_line) + ", " + line + ": " + skipped.first_message);
     }
 }
 
-void symbol_file_reader::take(const symbol_line& parsed, std::string_view line,
-                              const std::string& file, size_t line_number,
-                              skipped_lines& skipped, size_t& defined) {
-    const std::string where = file + ":" + std::to_string(line_number);
+void symbol_file_reader::take(const symbol_line& parsed, std::string_view line, uint32_t file,
+                              size_t line_number, skipped_lines& skipped, size_t& defined) {
     if (const auto* error = std::get_if<line_error>(&parsed)) {
         // A line of several entries counts once.
         if (skipped.last_line == line_number) return;
         skipped.last_line = line_number;
         if (skipped.count++ == 0) {
-            skipped.first_where = where;
+            skipped.first_line = line_number;
             skipped.first_text = std::string(trim(line));
             skipped.first_message = error->message;
         }
     } else if (const auto* relative = std::get_if<relative_definition>(&parsed)) {
-        pending_.push_back({*relative, file, where});
+        pending_.push_back({*relative, files_[file], place(file, line_number)});
         ++defined;
     } else if (const auto* definition = std::get_if<symbol_definition>(&parsed)) {
         ++defined;
-        define(*definition, where);
+        define(*definition, file, line_number);
     }
 }
 
-void symbol_file_reader::define(const symbol_definition& definition, const std::string& where) {
-    const auto [first, added] =
-        defined_.try_emplace(definition.name, first_definition{definition.address, where});
-    if (added) {
+void symbol_file_reader::define(const symbol_definition& definition, uint32_t file, size_t line) {
+    const size_t hash = std::hash<std::string_view>()(definition.name);
+    const first_definition* first = find(definition.name, hash);
+    if (!first) {
         table_.add(definition.name, definition.address);
         if (definition.function) functions_.push_back(definition.address);
-    } else if (first->second.address != definition.address) {
-        warn(where + ": " + quoted_user_text(definition.name) + " is defined again as " +
-             hex16(definition.address) + "; its first definition, " +
-             hex16(first->second.address) + " at " + first->second.where + ", stands");
+        remember({definition.name, hash, definition.address, file, line});
+    } else if (first->address != definition.address) {
+        warn(place(file, line) + ": " + quoted_user_text(definition.name) +
+             " is defined again as " + hex16(definition.address) + "; its first definition, " +
+             hex16(first->address) + " at " + place(first->file, first->line) + ", stands");
     }
 }
 
 void symbol_file_reader::finish() {
-    const placed_symbols placed =
-        place_relative_symbols(pending_, [this](const std::string& name) -> std::optional<uint16_t> {
-            const auto found = defined_.find(name);
-            if (found == defined_.end()) return std::nullopt;
-            return found->second.address;
+    const placed_symbols placed = place_relative_symbols(
+        pending_, [this](const std::string& name) -> std::optional<uint16_t> {
+            const first_definition* found = find(name, std::hash<std::string_view>()(name));
+            if (!found) return std::nullopt;
+            return found->address;
         });
-    for (const auto& [definition, where] : placed.definitions) define(definition, where);
+    for (const auto& [definition, where] : placed.definitions) {
+        // A placed definition carries its place as text.
+        const auto file = static_cast<uint32_t>(files_.size());
+        files_.push_back(where);
+        define(definition, file, 0);
+    }
     for (const std::string& warning : placed.warnings) warn(warning);
     pending_.clear();
 }

@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "symbols/sdcc_symbols.h"
@@ -46,23 +45,39 @@ public:
     const std::vector<uint16_t>& functions() const { return functions_; }
 
 private:
+    // Where a name was first defined, as numbers: the text of a place is
+    // made only for a message.
     struct first_definition {
+        std::string name;
+        size_t hash;
         uint16_t address;
-        std::string where;  // file:line
+        uint32_t file;  // into files_
+        size_t line;
     };
     struct skipped_lines {
         size_t count = 0;
         size_t last_line = 0;
-        std::string first_where;  // file:line
+        size_t first_line = 0;
         std::string first_text;
         std::string first_message;
     };
-    void take(const symbol_line& parsed, std::string_view line, const std::string& file,
-              size_t line_number, skipped_lines& skipped, size_t& defined);
-    void define(const symbol_definition& definition, const std::string& where);
+    void take(const symbol_line& parsed, std::string_view line, uint32_t file, size_t line_number,
+              skipped_lines& skipped, size_t& defined);
+    void define(const symbol_definition& definition, uint32_t file, size_t line);
+    std::string place(uint32_t file, size_t line) const;
+    // The first definition of name, or null when there is none yet.
+    const first_definition* find(std::string_view name, size_t hash) const;
+    void remember(first_definition definition);
+    // Room for count more names without growing the slots.
+    void make_room(size_t count);
 
     symbol_table& table_;
-    std::unordered_map<std::string, first_definition> defined_;
+    std::vector<std::string> files_;
+    // Every name defined, and an open-addressing index over them: a slot
+    // holds an index into defined_ plus one, or 0 when it is free. A table of
+    // its own rather than a node for each of tens of thousands of names.
+    std::vector<first_definition> defined_;
+    std::vector<uint32_t> slots_;
     std::vector<uint16_t> functions_;
     std::vector<relative_symbol> pending_;
 };

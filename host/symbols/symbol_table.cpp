@@ -9,6 +9,10 @@ namespace {
 
 bool address_below(const symbol& a, const symbol& b) { return a.address < b.address; }
 
+constexpr size_t ADDRESSES = 0x10000;
+// From this many symbols on, one pass per address beats comparing them.
+constexpr size_t LARGE_TABLE = 4096;
+
 }  // namespace
 
 void symbol_table::add(std::string name, uint16_t address) {
@@ -18,7 +22,18 @@ void symbol_table::add(std::string name, uint16_t address) {
 
 void symbol_table::sort() const {
     if (sorted_) return;
-    std::stable_sort(symbols_.begin(), symbols_.end(), address_below);
+    if (symbols_.size() < LARGE_TABLE) {
+        std::stable_sort(symbols_.begin(), symbols_.end(), address_below);
+    } else {
+        // A counting sort by address: as stable, and each symbol moves once.
+        std::vector<uint32_t> first(ADDRESSES + 1, 0);
+        for (const symbol& s : symbols_) ++first[s.address + 1u];
+        for (size_t address = 1; address <= ADDRESSES; ++address)
+            first[address] += first[address - 1];
+        std::vector<symbol> sorted(symbols_.size());
+        for (symbol& s : symbols_) sorted[first[s.address]++] = std::move(s);
+        symbols_.swap(sorted);
+    }
     sorted_ = true;
 }
 

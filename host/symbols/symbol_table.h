@@ -30,6 +30,8 @@ public:
     // Adds a symbol; name must not be longer than MAX_NAME_LENGTH. Of several
     // symbols at one address, the first one added names it.
     void add(std::string name, uint16_t address);
+    // Room for count more symbols.
+    void reserve(size_t count) { symbols_.reserve(symbols_.size() + count); }
 
     // The symbol nearest at or below address, at most reach bytes below it.
     std::optional<symbol_match> lookup(uint16_t address, uint32_t reach) const;

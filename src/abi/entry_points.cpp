@@ -17,13 +17,12 @@ DIR80_EXPORT int DIR80_CALL vodis_init(dir80_read_mem read_mem, dir80_get_symbol
 }
 
 DIR80_EXPORT int DIR80_CALL vodis_disassemble(uint32_t address, int32_t* length, char* text) {
-    z80dis* decoder = session_decoder();
-    if (!decoder) return 0;
-    const uint16_t start = static_cast<uint16_t>(address);
-    uint16_t cursor = start;
-    // The session's decoder is a z80dis: its driver runs here directly.
-    if (!dir80::drive(*decoder, &cursor, text)) return 0;
-    *length = static_cast<uint16_t>(cursor - start);
+    // The session's decoder is a z80dis: its driver runs here directly. Before
+    // the first vodis_init every read is refused, so the call fails without
+    // the decoder being read.
+    const int count = dir80::drive(dir80::current_decoder, static_cast<uint16_t>(address), text);
+    if (count == 0) return 0;
+    *length = count;
     return 1;
 }
 

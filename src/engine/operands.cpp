@@ -77,9 +77,8 @@ char* format_symbol_note(uint16_t address, char* buffer) {
 }
 
 int z80dis::read_displacement(uint16_t& cursor) {
-    const uint16_t at = cursor++;
     uint8_t value;
-    if (!read_byte(at, &value)) return 0;
+    if (!fetch_byte(cursor, &value)) return 0;
     disp = static_cast<int8_t>(value);
     state |= ST_DISP;
     return 1;

@@ -45,6 +45,22 @@ inline text_writer put_stored_word_comment(text_writer out, uint16_t address) {
     return put_symbol_note(out, stored);
 }
 
+// " ; =0x%02x" and " ='c'" when it is printable: the byte that ld a,(nn)
+// loads from address, when the host lets it be read. A refusal only drops
+// the comment.
+inline text_writer put_stored_byte_comment(text_writer out, uint16_t address) {
+    uint8_t stored;
+    if (!read_byte(address, &stored)) return out;
+    out.put(" ; =");
+    out.hex8(stored);
+    if (text_writer::is_printable(stored)) {
+        out.put(" ='");
+        out.put_char(static_cast<char>(stored));
+        out.put_char('\'');
+    }
+    return out;
+}
+
 // Indexed by bits 5-3 of the arithmetic and logic opcodes; each entry fills
 // the mnemonic field and names the implied "a," where the assembler wants it.
 extern const char* const alu_ops[8];

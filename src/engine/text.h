@@ -72,6 +72,16 @@ public:
         move<8>(p_ + n - 8, s + n - 8);
         p_ += n;
     }
+    // n characters of s, 0 to 4: the text that closes an operand, ")" or "),hl".
+    void put_up_to_4(const char* s, size_t n) {
+        if (n >= 2) {
+            move<2>(p_, s);
+            move<2>(p_ + n - 2, s + n - 2);
+        } else if (n == 1) {
+            p_[0] = s[0];
+        }
+        p_ += n;
+    }
     // Any number of characters, as for a name the host wrote.
     void put_bytes(const char* s, size_t n) {
         std::memcpy(p_, s, n);
@@ -106,11 +116,16 @@ public:
         for (int i = count - 1; i >= 0; --i) *p_++ = dir80_common::HEX_DIGITS[(v >> (4 * i)) & 15];
     }
     // " ; ='c'" after an immediate byte, when the byte is printable.
+    // Written whether or not the byte is printable, into a scratch place
+    // when it is not, so that no branch depends on the byte's value.
     void char_comment(uint8_t v) {
-        if (!is_printable(v)) return;
-        put(" ; ='");
-        *p_++ = static_cast<char>(v);
-        *p_++ = '\'';
+        char scratch[8];
+        const bool shown = is_printable(v);
+        char* to = shown ? p_ : scratch;
+        std::memcpy(to, " ; ='", 5);
+        to[5] = static_cast<char>(v);
+        to[6] = '\'';
+        p_ += shown ? 7 : 0;
     }
 
     void end() { *p_ = '\0'; }

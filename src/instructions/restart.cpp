@@ -27,6 +27,14 @@ constexpr uint8_t CLS_BIT = 0x08;
 constexpr uint8_t VS_NUMBER_MASK = 0x07;
 
 constexpr char CANT_READ[] = " ... can't read";
+
+// A parameter byte at the cursor, noted for the byte column; the cursor
+// passes it only when it was read, so that a refused one is not counted.
+int fetch_parameter(uint16_t& cursor, uint8_t* value) {
+    if (!read_byte(cursor, value)) return 0;
+    note_fetched(cursor++, *value);
+    return 1;
+}
 constexpr char TOO_LONG[] = " ... too long";
 
 // One data byte of a write-string command: printable bytes join the quoted
@@ -53,11 +61,10 @@ void put_string_byte(text_writer& out, uint8_t d) {
 void decode_command_stream(const char* start, text_writer& out, uint16_t& cursor) {
     for (;;) {
         uint8_t command;
-        if (!read_byte(cursor, &command)) {
+        if (!fetch_parameter(cursor, &command)) {
             out.put(CANT_READ);
             return;
         }
-        ++cursor;
         out.put_char(',');
         out.hex8(command);
         switch (command & KIND_MASK) {
@@ -74,11 +81,10 @@ void decode_command_stream(const char* start, text_writer& out, uint16_t& cursor
                 out.put("{writestr}");
                 for (int n = command & COUNT_MASK; n > 0; --n) {
                     uint8_t d;
-                    if (!read_byte(cursor, &d)) {
+                    if (!fetch_parameter(cursor, &d)) {
                         out.put(CANT_READ);
                         return;
                     }
-                    ++cursor;
                     put_string_byte(out, d);
                 }
                 break;
@@ -106,8 +112,7 @@ int z80dis::handle_rst(uint8_t opcode, uint16_t* cursor, char* text) {
             out.put("{dehl}");
         } else if (address == 0x28) {
             uint8_t code;
-            if (read_byte(*cursor, &code)) {
-                ++*cursor;
+            if (fetch_parameter(*cursor, &code)) {
                 out.put("{err},");
                 out.hex8(code);
             } else {

@@ -2,6 +2,7 @@
 // The main opcode table outside the CB, ED and restart groups. Under a DD or
 // FD prefix the same handlers run; the operand operations turn hl into ix or
 // iy where the instruction names it.
+#include "engine/opcode_rows.h"
 #include "engine/operands.h"
 #include "engine/text.h"
 #include "engine/z80dis.h"
@@ -15,34 +16,6 @@ constexpr uint8_t field_y(uint8_t opcode) { return (opcode >> 3) & 7; }
 constexpr uint8_t field_z(uint8_t opcode) { return opcode & 7; }
 constexpr uint8_t field_p(uint8_t opcode) { return (opcode >> 4) & 3; }
 
-// Texts of the instructions without operand bytes, indexed by opcode.
-struct fixed_texts {
-    short_text text[256] = {};
-    constexpr fixed_texts() {
-        text[0x00] = make_short_text("nop");
-        text[0x02] = make_short_text("ld      (bc),a");
-        text[0x07] = make_short_text("rlca");
-        text[0x08] = make_short_text("ex      af,af'");
-        text[0x0a] = make_short_text("ld      a,(bc)");
-        text[0x0f] = make_short_text("rrca");
-        text[0x12] = make_short_text("ld      (de),a");
-        text[0x17] = make_short_text("rla");
-        text[0x1a] = make_short_text("ld      a,(de)");
-        text[0x1f] = make_short_text("rra");
-        text[0x27] = make_short_text("daa");
-        text[0x2f] = make_short_text("cpl");
-        text[0x37] = make_short_text("scf");
-        text[0x3f] = make_short_text("ccf");
-        text[0x76] = make_short_text("halt");
-        text[0xc9] = make_short_text("ret");
-        text[0xd9] = make_short_text("exx");
-        text[0xeb] = make_short_text("ex      de,hl");
-        text[0xf3] = make_short_text("di");
-        text[0xfb] = make_short_text("ei");
-    }
-};
-constexpr fixed_texts FIXED;
-
 // The relative jumps by bits 5-3 of the opcode (0x10 djnz to 0x38 jr c);
 // they keep their condition in the fixed text.
 constexpr short_text RELATIVE_JUMPS[8] = {
@@ -51,53 +24,11 @@ constexpr short_text RELATIVE_JUMPS[8] = {
     make_short_text("jr      nc,"), make_short_text("jr      c,"),
 };
 
-// The whole texts of ld r,r' and of the arithmetic and logic group on a
-// register, by opcode, for the common case of no index prefix: the two
-// groups are half of all opcodes, and without a prefix their operands read
-// nothing and change no state, so a text is two moves. Built from the names
-// the operand operations use.
-struct register_form_texts {
-    char text[256][16] = {};
-    uint8_t length[256] = {};
-
-    constexpr register_form_texts() {
-        for (int opcode = 0x40; opcode < 0xc0; ++opcode) {
-            if (opcode == 0x76) continue;  // halt
-            const uint8_t op = static_cast<uint8_t>(opcode);
-            if (opcode < 0x80) {
-                append(op, "ld      ");
-                append_register(op, field_y(op));
-                append(op, ",");
-            } else {
-                append(op, alu_texts[field_y(op)].text);
-            }
-            append_register(op, field_z(op));
-        }
-    }
-    constexpr void append(uint8_t opcode, const char* s) {
-        while (*s) text[opcode][length[opcode]++] = *s++;
-    }
-    constexpr void append_register(uint8_t opcode, uint8_t field) {
-        if (field == 6) {
-            append(opcode, HL_MEMORY_OPERAND);
-        } else {
-            text[opcode][length[opcode]++] = REG8_LETTERS[field];
-        }
-    }
-    // Every text is written with put_8_to_16.
-    constexpr bool lengths_fit() const {
-        for (int opcode = 0x40; opcode < 0xc0; ++opcode)
-            if (opcode != 0x76 && (length[opcode] < 8 || length[opcode] > 15)) return false;
-        return true;
-    }
-};
-constexpr register_form_texts REGISTER_FORMS;
-static_assert(REGISTER_FORMS.lengths_fit(), "register forms have 8 to 15 characters");
-
+// ld r,r' and the arithmetic and logic group on a register are half of all
+// opcodes; without a prefix their operands read nothing and change no
+// state, so their text is the whole text of their row.
 int put_register_form(uint8_t opcode, char* text) {
-    text_writer out(text);
-    out.put_8_to_16(REGISTER_FORMS.text[opcode], REGISTER_FORMS.length[opcode]);
-    out.end();
+    put_whole_row(text, UNPREFIXED_ROWS[opcode]);
     return 1;
 }
 
@@ -134,9 +65,7 @@ int put_register_form(uint8_t opcode, char* text) {
 }  // namespace
 
 int z80dis::handle_fixed(uint8_t opcode, uint16_t*, char* text) {
-    text_writer out(text);
-    out.put(FIXED.text[opcode]);
-    out.end();
+    put_whole_row(text, UNPREFIXED_ROWS[opcode]);
     return 1;
 }
 
@@ -179,17 +108,7 @@ int z80dis::handle_ld_a_nn(uint8_t, uint16_t* cursor, char* text) {
     out.put("ld      a,(");
     out = put_address(out, nn);
     out.put_char(')');
-    // The byte loaded, when the host lets us see it; never a failure.
-    uint8_t stored;
-    if (read_byte(nn, &stored)) {
-        out.put(" ; =");
-        out.hex8(stored);
-        if (text_writer::is_printable(stored)) {
-            out.put(" ='");
-            out.put_char(static_cast<char>(stored));
-            out.put_char('\'');
-        }
-    }
+    out = put_stored_byte_comment(out, nn);
     out.end();
     return 1;
 }

@@ -8,6 +8,8 @@ int32_t opt_op = 1;
 int32_t opt_ill = 1;
 int32_t opt_mtx = 0;
 
+fetched_bytes fetched;
+
 namespace {
 
 // Stand-ins for callbacks a host left null, so that no read or lookup can

@@ -41,12 +41,38 @@ inline int read_word(uint16_t address, uint16_t* value) {
     return 1;
 }
 
-// Read the instruction's own bytes at the cursor and advance it past them.
+// The first bytes of the instruction being rendered, kept as its own reads
+// fetch them, so that the byte column shows them without reading them
+// again. Bytes from the fifth on all land in the last place, which the
+// column never shows.
+struct fetched_bytes {
+    uint16_t start;
+    uint8_t bytes[5];
+};
+extern fetched_bytes fetched;
+
+inline void begin_fetching(uint16_t start, uint8_t first) {
+    fetched.start = start;
+    fetched.bytes[0] = first;
+}
+
+inline void note_fetched(uint16_t address, uint8_t value) {
+    const uint16_t at = static_cast<uint16_t>(address - fetched.start);
+    fetched.bytes[at < 4 ? at : 4] = value;
+}
+
+// Read the instruction's own bytes at the cursor, note them for the byte
+// column and advance the cursor past them.
 inline int fetch_byte(uint16_t& cursor, uint8_t* value) {
-    return read_byte(cursor++, value);
+    const uint16_t at = cursor++;
+    if (!read_byte(at, value)) return 0;
+    note_fetched(at, *value);
+    return 1;
 }
 inline int fetch_word(uint16_t& cursor, uint16_t* value) {
     if (!read_word(cursor, value)) return 0;
+    note_fetched(cursor, static_cast<uint8_t>(*value));
+    note_fetched(static_cast<uint16_t>(cursor + 1), static_cast<uint8_t>(*value >> 8));
     cursor = static_cast<uint16_t>(cursor + 2);
     return 1;
 }

@@ -155,27 +155,39 @@ TEST_F(driver, refused_reads_fail_the_call_and_leave_the_length) {
     }
 }
 
-// The column reads the bytes a second time; a refusal then fails the call
-// although the text was rendered, and leaves the first ten characters alone.
-TEST_F(driver, a_refusal_while_the_column_is_written_fails_the_call) {
-    static int reads_of_start;
-    reads_of_start = 0;
-    host.poke(0x4000, {0x00});
-    struct refusing {
+// The column shows the bytes the instruction's own reads fetched: no byte
+// is read a second time for it, so a host that would refuse a second read
+// of any address still gets the whole line, across 0xffff too.
+TEST_F(driver, the_column_reads_no_byte_again) {
+    static std::vector<int> reads_of;
+    struct refusing_second_reads {
         static int DIR80_CALLBACK read(uint32_t address, uint8_t* value) {
-            if (address == 0x4000 && ++reads_of_start == 2) return 0;
+            if (++reads_of[address & 0xffff] > 1) return 0;
             return test_host::read_mem(address, value);
         }
     };
+    const line_case cases[] = {
+        {{0x00}, "@00       nop", 1},
+        {{0x3e, 0x41}, "@3e41     ld      a,0x41 ; ='A'", 2},
+        {{0xc3, 0x00, 0x40}, "@c30040   jp      0x4000", 3},
+        {{0xdd, 0x36, 0x05, 0x41}, "@dd360541 ld      (ix+0x05),0x41 ; ='A'", 4},
+        {{0xfd, 0xcb, 0x05, 0xc6}, "@fdcb05c6 set     0,(iy+0x05)", 4},
+        {{0xed, 0x63, 0x00, 0x80}, "@ed630080 ld      (0x8000),hl long-form", 4},
+        {{0xcb, 0x30}, "@cb30     ???     b illegal-shift/rotate-op", 2},
+    };
     int32_t reserved = 0;
-    vodis_init(&refusing::read, &test_host::get_symbol, &reserved);
-    char line[512];
-    std::memset(line, '#', sizeof line);
-    int32_t length = 5;
-    EXPECT_EQ(vodis_disassemble(0x4000, &length, line), 0);
-    EXPECT_EQ(length, 5);
-    EXPECT_EQ(std::string(line, 10), "##########");
-    EXPECT_STREQ(line + 10, "nop");
+    vodis_init(&refusing_second_reads::read, &test_host::get_symbol, &reserved);
+    for (uint16_t at : {uint16_t{0x4000}, uint16_t{0xfffe}}) {
+        for (const line_case& c : cases) {
+            reads_of.assign(65536, 0);
+            host.poke(at, c.bytes);
+            char line[512];
+            int32_t length = 0;
+            ASSERT_EQ(vodis_disassemble(at, &length, line), 1) << c.line;
+            EXPECT_STREQ(line, c.line);
+            EXPECT_EQ(length, c.length) << c.line;
+        }
+    }
 }
 
 TEST_F(driver, the_session_survives_term_and_keeps_options_across_init) {

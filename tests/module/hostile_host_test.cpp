@@ -196,10 +196,10 @@ TEST_F(hostile_hosts, reads_refused_at_random_give_consistent_answers) {
     }
 }
 
-// The byte column reads the instruction again; a host whose second answer
-// differs sees its new bytes there, but the instruction, its length and the
-// rest of the line stay those of the first reading.
-TEST_F(hostile_hosts, a_second_read_that_differs_changes_nothing_but_the_byte_column) {
+// A host whose second answer differs changes nothing: the byte column shows
+// the bytes as the instruction was read, so the whole line, its length and
+// its column are those of the first reading.
+TEST_F(hostile_hosts, a_second_read_that_differs_changes_nothing) {
     host.mode = read_mode::volatile_rereads;
     for (const option_set& options : OPTION_SETS) {
         reset_options(options.text);
@@ -216,8 +216,7 @@ TEST_F(hostile_hosts, a_second_read_that_differs_changes_nothing_but_the_byte_co
             for (uint16_t comment : comment_addresses(host.memory, address))
                 comment_rereads_own_byte |= ((comment - address) & 0xffff) < faithful.length;
             if (comment_rereads_own_byte) continue;
-            const size_t column = options.byte_column ? 10 : 0;
-            ASSERT_EQ(d.line().substr(column), faithful.line().substr(column)) << context;
+            ASSERT_EQ(d.line(), faithful.line()) << context;
         }
     }
 }

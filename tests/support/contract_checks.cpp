@@ -86,13 +86,13 @@ std::string check_byte_column(const hostile_host& host, const disassembly& d,
         const char low = line[2 + 2 * i];
         if (!is_hex_digit(high) || !is_hex_digit(low))
             return "byte column \"" + line.substr(0, 10) + "\" is not lower-case hexadecimal";
-        if (host.mode != read_mode::volatile_rereads) {
-            const unsigned byte = host.memory[(start + i) & 0xffff];
-            char expected[3];
-            std::snprintf(expected, sizeof expected, "%02x", byte);
-            if (high != expected[0] || low != expected[1])
-                return "byte column \"" + line.substr(0, 10) + "\" shows other bytes";
-        }
+        // The bytes as the instruction's own reads fetched them, which are
+        // the image's even when the host answers a second read differently.
+        const unsigned byte = host.memory[(start + i) & 0xffff];
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02x", byte);
+        if (high != expected[0] || low != expected[1])
+            return "byte column \"" + line.substr(0, 10) + "\" shows other bytes";
     }
     for (size_t i = 1 + 2 * shown; i < 10; ++i) {
         if (line[i] != ' ') return "byte column \"" + line.substr(0, 10) + "\" is not padded";

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 #include "errors.h"
 #include "image/numbers.h"
@@ -79,11 +80,36 @@ bitmap of profile2map. Addresses not loaded are skipped with a count.
 
 Guesses: a pair loaded with an address and jumped through (jp (hl)), or
 pushed and returned to, makes code of that address or, when the pair was
-computed from it, a table of words (dw lines) whose targets become code; an
-address pushed and left for a ret is code; a row of three or more jp nn
-(each padded alike, or not) to two places or more, in bytes nothing else
-took, is a jump table. Every guess
-is marked "guess" in its line's comment; --no-guess turns them off.
+computed from it, a table whose targets become code: words (dw lines),
+byte offsets (ld e,(hl); add hl,de), keys with words or offsets (searched by
+a routine first), or jp nn instructions; an address pushed and left for a
+ret is code; a row of three or more jp nn (each padded alike, or not), or
+of equal stubs ending in one (ei; jp nn), to two places or more, is a jump
+table whose entries start at the stub. A routine that jumps through the
+pair it is called with (sdcc's jp (hl) helper, a dispatcher) is applied at
+every call to it; an address stored in memory (ld (var),hl, a hook written
+as jp) and jumped through there is code; a ROM at 0x0000 traced from 0 has
+its restarts and NMI (0x66) as entries where their bytes look like code;
+ld a,N; ld i,a; im 2 makes the vector at N*256+255 an entry; two words
+close together in data that each name a free byte right after the end of a
+path, where instructions fit, are addresses of unreached routines (an
+interpreter's syntax tables). Bytes the code reads through a loaded pointer
+are never guessed code, and a restart whose routine sets SP before any
+return (an error restart) ends the path after it. Every guess
+is marked "guess" in its line's comment and --show-origin counts them by
+rule; --no-guess turns them all off. Roots are traced in stages that only
+add: entries and the control file with their guesses, then execution maps,
+then emulated runs, so more roots never make code data.
+
+Dispatch rules: --dispatch ADDR:PLACE,ENTRIES[,COUNT] says the routine at
+ADDR jumps through a table: PLACE bc, de, hl, ix or iy holds it at each call
+or jump to ADDR (inline: the table follows the call, and the path ends
+there); ENTRIES words, offsets (from each offset's own address),
+start-offsets (from the table's start), keyed-words or keyed-offsets (a key
+byte before each, a zero key ends the table) or target (the pair is the
+code address); COUNT entries per table, else as many as look like code.
+Not a guess: --no-guess keeps it. The control file's @ ADDR dispatch=RULE
+is the same.
 
 Assembler source: --asm writes source that pasmo and z80asm assemble into
 the same bytes, tracing from --entry or decoding the range in turn. Where an
@@ -93,7 +119,12 @@ with the text in a comment.
 Control files: --ctl FILE reads SkoolKit's ctl format: blocks (b c g i s t
 u w) that say what the bytes from an address on are, sub-blocks (B C S T W),
 comments (D E M N R), names (@ ADDR label=NAME) and dir80's own @ directives
-(entry, executed, inline, execution-map, no-guess, data-labels, declared).
+(entry, executed, inline, dispatch, execution-map, no-guess, data-labels,
+declared). A c block is code byte for byte (what no path reaches is decoded
+in turn); every block and sub-block start is a line start that no traced
+instruction runs over; a w block's words are references, not code, unless
+dir80's own directive says they are code addresses. Declarations that
+cannot both hold are told once on standard error and noted in the listing.
 A bad line ends the run with FILE:LINE and what is wrong. --write-ctl FILE
 writes the analysis as a control file that gives the same listing back.
 
@@ -221,6 +252,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     std::string page;
     std::vector<std::string> tape_blocks;
     std::vector<std::string> inline_texts;
+    std::vector<std::string> dispatch_texts;
     bool no_guess = false, no_xrefs = false;
     bool no_bytes = false, no_names = false, no_annotations = false, mtx = false;
     std::string option_text;
@@ -290,11 +322,15 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "Calls and restarts to ADDR take in-line data; RULE: N bytes, "
                    "until=BYTE, nul, bit7 or word")
         ->type_name("ADDR:RULE");
+    app.add_option("--dispatch", dispatch_texts,
+                   "ADDR jumps through a table: RULE PLACE,ENTRIES[,COUNT], as hl,words or "
+                   "inline,offsets")
+        ->type_name("ADDR:RULE");
     app.add_option("--execution-map", result.project.analysis.execution_maps,
                    "Trace code from the addresses an emulator executed")
         ->type_name("FILE");
     app.add_flag("--no-guess", no_guess,
-                 "Follow no guessed address tables, jp (hl) targets or pushed addresses");
+                 "Make no guesses: tables, jump rows, dispatchers, stored addresses, vectors");
     app.add_flag("--no-xrefs", no_xrefs, "Leave out who refers to each label");
     app.add_flag("--data-labels", result.project.analysis.data_labels,
                  "Label what register-pair loads load, as data_XXXX");
@@ -432,6 +468,9 @@ command_line parse_command_line(int argc, const char* const* argv) {
     for (const std::string& text : inline_texts) {
         result.project.analysis.inline_rules.push_back(parse_inline_rule("--inline", text));
     }
+    for (const std::string& text : dispatch_texts) {
+        result.project.analysis.dispatch_rules.push_back(parse_dispatch_rule("--dispatch", text));
+    }
     if (!machine.empty()) {
         result.project.emulation.machine = machine_named(machine);
         if (!result.project.emulation.machine) {
@@ -475,6 +514,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     output.execution_map = !result.execution_map_output.empty();
     if (!result.snapshot_output.empty()) {
         output.snapshot = snapshot_format_for(result.snapshot_output);
+        output.snapshot_file = result.snapshot_output;
         if (!output.snapshot) {
             throw usage_error("--write-snapshot " + result.snapshot_output +
                               ": the name must end in .z80 or .szx, the format written");

@@ -130,3 +130,55 @@ TEST(jump_rows, entries_padded_with_one_byte_each_make_a_row_when_the_padding_is
 }
 
 }  // namespace
+
+namespace {
+
+using namespace dir80_host;
+
+// Rows with entries decoded already and rows of stubs, through the full probe:
+// bytes in decoded are a jp decoded before; straight says every prefix of
+// the stub's length is one that goes straight on.
+std::vector<found> rows_with(const std::vector<uint8_t>& bytes, const std::set<uint16_t>& decoded) {
+    memory_image image;
+    image.load(0x0000, bytes.data(), bytes.size(), "t.bin", "t.bin");
+    const auto taken = [&](uint16_t address) {
+        for (const uint16_t jump : decoded) {
+            if (address >= jump && address < jump + 3) return true;
+        }
+        return false;
+    };
+    const row_probe probe{[&](uint16_t a) { return !taken(a); },
+                          [&](uint16_t a) { return image.loaded(a); },
+                          [&](uint16_t a) { return decoded.count(a) != 0; },
+                          [&](uint16_t a, uint32_t length) { return length == 1 && !taken(a); }};
+    std::vector<found> result;
+    for (const jump_row& row : find_jump_rows(image, probe)) {
+        result.push_back({row.first, row.entries, row.step});
+        EXPECT_EQ(row.jump_at, row.step == 4 && bytes[row.first] != 0xc3 ? 1u : 0u);
+    }
+    return result;
+}
+
+TEST(jump_rows, entries_decoded_already_are_members_and_stubs_start_at_their_first_byte) {
+    // Five jp at 0x0010 into routines at 0x0040 on.
+    std::vector<uint8_t> plain(0x60, 0xc9);
+    for (uint32_t i = 0; i < 5; ++i) {
+        plain[0x10 + 3 * i] = 0xc3;
+        plain[0x11 + 3 * i] = static_cast<uint8_t>(0x40 + 2 * i);
+        plain[0x12 + 3 * i] = 0x00;
+    }
+    // Four ei; jp nn stubs at 0x0010.
+    std::vector<uint8_t> stubs(0x60, 0xc9);
+    for (uint32_t i = 0; i < 4; ++i) {
+        stubs[0x10 + 4 * i] = 0xfb;
+        stubs[0x11 + 4 * i] = 0xc3;
+        stubs[0x12 + 4 * i] = static_cast<uint8_t>(0x40 + 2 * i);
+        stubs[0x13 + 4 * i] = 0x00;
+    }
+    EXPECT_EQ(rows_with(plain, {}), (std::vector<found>{{0x0010, 5}}));
+    EXPECT_EQ(rows_with(plain, {0x0013, 0x0019}), (std::vector<found>{{0x0010, 5}}))
+        << "the program calls the second and the fourth";
+    EXPECT_EQ(rows_with(stubs, {}), (std::vector<found>{{0x0010, 4, 4}}));
+}
+
+}  // namespace

@@ -144,12 +144,12 @@ TEST_F(traced_request, a_rule_replaces_the_modules_measure_of_a_restart_with_par
     EXPECT_EQ(map.lengths[0x4000], 1);
 }
 
-TEST_F(traced_request, declared_words_are_followed_and_declared_data_stops_paths) {
+TEST_F(traced_request, declared_code_addresses_are_followed_and_declared_data_stops_paths) {
     // 0x4000: dw 0x4010, 0x9000 (outside), 0x4012; 0x4010: nop, jr 0x4015
     // into declared bytes at 0x4015.
     load(0x4000, {0x10, 0x40, 0x00, 0x90, 0x12, 0x40});
     load(0x4010, {0x00, 0x00, 0x18, 0x01, 0x00, 0xc9});
-    request.blocks = {{0x4000, 6, block_kind::words}, {0x4015, 1, block_kind::bytes}};
+    request.blocks = {{0x4000, 6, block_kind::words, true}, {0x4015, 1, block_kind::bytes}};
     request.guess = false;
     const code_map map = trace();
     EXPECT_EQ(roles(map, 0x4000, 6), "wwwwww");
@@ -212,3 +212,63 @@ TEST_F(traced_request, guessed_code_says_why_on_its_first_instruction) {
 }
 
 }  // namespace
+
+TEST_F(traced_request, a_declared_code_block_is_code_to_its_end_and_its_starts_hold) {
+    // 0x4000: ld a,1; ret; then ld b,2; ret that no path reaches.
+    load(0x4000, {0x3e, 0x01, 0xc9, 0x06, 0x02, 0xc9, 0x00});
+    request.blocks = {{0x4000, 6, block_kind::code}};
+    EXPECT_EQ(roles(trace(), 0x4000, 7), "S-SS-S.");
+
+    // A second code block at 0x4001, inside ld a,1: the declarations clash,
+    // and 0x4001 holds (ld bc,0x06c9; ld (bc),a; ret).
+    request.blocks = {{0x4000, 1, block_kind::code}, {0x4001, 5, block_kind::code}};
+    const code_map map = trace();
+    EXPECT_EQ(roles(map, 0x4000, 7), ".S--SS.");
+    EXPECT_EQ(notes(map.conflicts),
+              "4000 the instruction at 0x4000 would run over the declared start 0x4001\n");
+}
+
+TEST_F(traced_request, plain_declared_words_are_references_and_no_code) {
+    // 0x4000: dw 0x4004 (text); 0x4004: "AB".
+    load(0x4000, {0x04, 0x40, 0x00, 0x00, 0x41, 0x42});
+    request.blocks = {{0x4000, 2, block_kind::words}};
+    const code_map map = trace();
+    EXPECT_EQ(roles(map, 0x4000, 6), "ww....");
+    EXPECT_TRUE(map.tables.empty());
+    ASSERT_EQ(map.cross_references.size(), 1u);
+    EXPECT_EQ(map.cross_references[0].target, 0x4004);
+    EXPECT_EQ(map.cross_references[0].kind, reference_kind::listed);
+}
+
+TEST_F(traced_request, a_later_root_inside_guessed_code_leaves_the_guess_and_is_told) {
+    // ld hl,0x4010; jp (hl) guesses code at 0x4010: ld bc,0x00c9; ret.
+    // An executed address at 0x4011 lies inside that guess.
+    load(0x4000, {0x21, 0x10, 0x40, 0xe9});
+    load(0x4010, {0x01, 0xc9, 0x00, 0xc9});
+    request.entries = {0x4000};
+    const code_map fewer = trace();
+    request.executed = {0x4011};
+    const code_map more = trace();
+    EXPECT_EQ(roles(fewer, 0x4010, 4), "S--S");
+    EXPECT_EQ(roles(more, 0x4010, 4), "S--S");
+    EXPECT_EQ(notes(more.notes),
+              "4010 not followed: 0x4011 lies inside the instruction at 0x4010\n");
+}
+
+TEST_F(traced_request, a_dispatch_rule_for_a_table_after_the_call_ends_the_path_there) {
+    // call 0x4010 followed by two offsets (from each offset's own address)
+    // to 0x4006 and 0x4008; 0x4010 is the dispatcher.
+    load(0x4000, {0xcd, 0x10, 0x40, 0x03, 0x04, 0x00, 0xc9, 0x00, 0xc9});
+    load(0x4010, {0xe1, 0xe9});
+    request.entries = {0x4000};
+    request.guess = false;
+    dispatch_rule rule;
+    rule.routine = 0x4010;
+    rule.table = dispatch_table::inline_after;
+    rule.entries = dispatch_entries::offsets;
+    rule.count = 2;
+    request.dispatch_rules = {rule};
+    const code_map map = trace();
+    EXPECT_EQ(roles(map, 0x4000, 9), "S--...S.S");
+    EXPECT_EQ(map.offset_tables, (std::vector<uint16_t>{0x4003}));
+}

@@ -369,13 +369,14 @@ TEST(control_agreement, DeclaredBlocksThatTheMapAlreadyShowsChangeNothing) {
         {{0x4000, 3, block_kind::code}, true},
         {{0x4001, 2, block_kind::code}, true},  // the end of an instruction that wraps
         {{0x4007, 1, block_kind::code}, false},
-        {{0x4003, 4, block_kind::words}, true},
-        {{0x4005, 2, block_kind::words}, false},  // not where a table starts
+        {{0x4003, 4, block_kind::words, true}, true},
+        {{0x4005, 2, block_kind::words, true}, false},  // not where a table starts
+        {{0x4005, 2, block_kind::words}, true},         // words that are no code addresses
         {{0x4003, 3, block_kind::words}, false},
         {{0x4007, 1, block_kind::bytes}, true},
         {{0x4007, 1, block_kind::text}, true},
         {{0x4006, 2, block_kind::bytes}, false},  // a table's byte
-        {{0x4008, 1, block_kind::zeros}, true},  // in-line data, written as a data sub-block
+        {{0x4008, 1, block_kind::zeros}, true},   // in-line data, written as a data sub-block
         {{0x4002, 1, block_kind::unused}, false},
     };
     for (const auto& c : cases) {

@@ -54,7 +54,7 @@ TEST(snapshot_writer, what_it_writes_reads_back_the_same) {
             input_request request;
             request.file = name;
             loaded_program program;
-            load_snapshot(snapshot_bytes(state, format), request, program);
+            load_snapshot(snapshot_bytes(state, format, name), request, program);
             const std::string what =
                 std::string(name) + (kind == machine_kind::spectrum128 ? " 128K" : " 48K");
             EXPECT_EQ(program.machine, kind) << what;
