@@ -43,12 +43,15 @@ public:
     // Throws usage_error when no input is a tape.
     std::string tape_blocks_text() const;
 
-    // Reads the inputs, the symbol files and the control file, and checks
-    // that the outputs asked for can be made. Throws input_error or
-    // usage_error, before anything is analysed.
+    // Reads the inputs (a tape loaded on the emulated Spectrum through its
+    // own loaders, where a ROM is there to run them; without inputs, the
+    // snapshot an input recording starts from), the symbol files and the
+    // control file, and checks that the outputs asked for can be made.
+    // Throws input_error or usage_error, before anything is analysed.
     void load();
 
-    // Starts the module, runs the emulation (when asked) and the analysis.
+    // Starts the module, plays back the input recording and runs the
+    // emulation (when asked), then the analysis.
     // Load first. Throws input_error for a module that cannot be used.
     const analysis_result& analyse();
     const analysis_result& result() const { return result_; }
