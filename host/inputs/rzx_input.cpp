@@ -18,6 +18,7 @@ constexpr uint8_t SNAPSHOT_BLOCK = 0x30;
 constexpr uint8_t INPUT_BLOCK = 0x80;
 constexpr uint32_t EXTERNAL = 1;    // the snapshot block names a file instead
 constexpr uint32_t COMPRESSED = 2;  // the block's data is zlib's
+constexpr uint32_t PROTECTED = 1;   // the input block's data is encrypted
 constexpr size_t SNAPSHOT_FIELDS = 12;
 constexpr size_t INPUT_FIELDS = 13;
 constexpr size_t FRAME_HEAD = 4;  // fetches and port reads, before the bytes
@@ -33,27 +34,48 @@ uint32_t le32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// How many bytes zlib's data unpacks to, counted no further than limit + 1;
-// data that does not unpack counts as what it gave before.
-size_t unpacked_size(const spectrum_functions& spectrum, const uint8_t* data, size_t length,
+// What zlib's data unpacks to, no further than limit + 1 bytes; data that
+// does not unpack gives what it gave before.
+std::string unpacked(const spectrum_functions& spectrum, const uint8_t* data, size_t length,
                      size_t limit) {
     z_stream stream{};
     if (spectrum.inflate_init(&stream, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK) {
-        return 0;
+        return "";
     }
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(length);
     std::array<Bytef, 16384> out;
-    size_t total = 0;
-    while (total <= limit) {
+    std::string bytes;
+    while (bytes.size() <= limit) {
         stream.next_out = out.data();
         stream.avail_out = static_cast<uInt>(out.size());
         const int result = spectrum.inflate(&stream, Z_NO_FLUSH);
-        total += out.size() - stream.avail_out;
+        bytes.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
         if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0)) break;
     }
     spectrum.inflate_end(&stream);
-    return total;
+    return bytes;
+}
+
+// Whether count frames lie in data as the format lays them out: fetches,
+// port reads and the bytes read, or 0xffff for the reads of the frame
+// before, which the first frame has none of. libspectrum trusts them.
+bool frames_fit(std::string_view data, uint32_t count) {
+    constexpr uint32_t SAME_READS = 0xffff;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    size_t at = 0;
+    for (uint32_t frame = 0; frame < count; ++frame) {
+        if (data.size() - at < FRAME_HEAD) return false;
+        const uint32_t reads = static_cast<uint32_t>(bytes[at + 2] | bytes[at + 3] << 8);
+        at += FRAME_HEAD;
+        if (reads == SAME_READS) {
+            if (frame == 0) return false;
+        } else {
+            if (data.size() - at < reads) return false;
+            at += reads;
+        }
+    }
+    return true;
 }
 
 bool readable_snapshot_kind(const uint8_t* extension) {
@@ -65,8 +87,8 @@ bool readable_snapshot_kind(const uint8_t* extension) {
     return kind == "sna" || kind == "z80" || kind == "szx";
 }
 
-// The bounds that libspectrum does not keep. What is malformed in another
-// way is left for libspectrum to report.
+// The bounds that libspectrum does not keep, and the lengths it trusts.
+// What is malformed in another way is left for libspectrum to report.
 void check_bounds(const spectrum_functions& spectrum, std::string_view content,
                   const std::string& file) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
@@ -79,7 +101,12 @@ void check_bounds(const spectrum_functions& spectrum, std::string_view content,
     for (size_t at = HEADER_SIZE; size - at >= BLOCK_HEAD;) {
         const uint8_t id = bytes[at];
         const uint32_t length = le32(bytes + at + 1);
-        if (length < BLOCK_HEAD || length > size - at) break;
+        // libspectrum reads a block of no length again and again.
+        if (length < BLOCK_HEAD || length > size - at) {
+            throw input_error(file + ": not a readable input recording: the block at byte " +
+                              std::to_string(at) + " says it is " + std::to_string(length) +
+                              " bytes long");
+        }
         const uint8_t* body = bytes + at + BLOCK_HEAD;
         const size_t body_size = length - BLOCK_HEAD;
         if (id == SNAPSHOT_BLOCK && body_size >= SNAPSHOT_FIELDS) {
@@ -93,8 +120,9 @@ void check_bounds(const spectrum_functions& spectrum, std::string_view content,
                                   "or .szx, which dir80 does not read");
             }
             const size_t held = (flags & COMPRESSED) != 0
-                                    ? unpacked_size(spectrum, body + SNAPSHOT_FIELDS,
-                                                    body_size - SNAPSHOT_FIELDS, SNAPSHOT_LIMIT)
+                                    ? unpacked(spectrum, body + SNAPSHOT_FIELDS,
+                                               body_size - SNAPSHOT_FIELDS, SNAPSHOT_LIMIT)
+                                          .size()
                                     : body_size - SNAPSHOT_FIELDS;
             if (le32(body + 8) > SNAPSHOT_LIMIT || held > SNAPSHOT_LIMIT) {
                 throw input_error(file + ": the recording's snapshot is larger than " +
@@ -103,18 +131,32 @@ void check_bounds(const spectrum_functions& spectrum, std::string_view content,
         }
         if (id == INPUT_BLOCK && body_size >= INPUT_FIELDS) {
             const uint32_t count = le32(body);
-            const size_t held =
-                (le32(body + 9) & COMPRESSED) != 0
-                    ? unpacked_size(spectrum, body + INPUT_FIELDS, body_size - INPUT_FIELDS,
-                                    RECORDED_LIMIT - recorded)
-                    : body_size - INPUT_FIELDS;
-            recorded += held;
+            const uint32_t flags = le32(body + 9);
+            const std::string where = file +
+                                      ": not a readable input recording: the input block at byte " +
+                                      std::to_string(at);
+            if ((flags & PROTECTED) != 0) throw input_error(where + " is encrypted");
+            const std::string packed_frames =
+                (flags & COMPRESSED) != 0
+                    ? unpacked(spectrum, body + INPUT_FIELDS, body_size - INPUT_FIELDS,
+                               RECORDED_LIMIT - recorded)
+                    : std::string();
+            const std::string_view frames_data =
+                (flags & COMPRESSED) != 0
+                    ? std::string_view(packed_frames)
+                    : std::string_view(reinterpret_cast<const char*>(body + INPUT_FIELDS),
+                                       body_size - INPUT_FIELDS);
+            recorded += frames_data.size();
             frames += count;
-            if (recorded > RECORDED_LIMIT || frames > FRAME_LIMIT ||
-                uint64_t{count} * FRAME_HEAD > held) {
-                throw input_error(file + ": the recording declares more frames than its data " +
-                                  "holds, or more than dir80 plays back (" +
-                                  std::to_string(FRAME_LIMIT) + ")");
+            if (recorded > RECORDED_LIMIT || frames > FRAME_LIMIT) {
+                throw input_error(file + ": the recording holds more than dir80 plays back (" +
+                                  std::to_string(FRAME_LIMIT) + " frames, " +
+                                  std::to_string(RECORDED_LIMIT) + " bytes of them)");
+            }
+            // libspectrum plays a first frame of a block that has none.
+            if (count == 0) throw input_error(where + " holds no frames");
+            if (!frames_fit(frames_data, count)) {
+                throw input_error(where + " holds fewer frames than it says");
             }
         }
         at += length;

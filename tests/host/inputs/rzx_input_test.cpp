@@ -111,15 +111,28 @@ TEST(rzx_input, refuses_what_it_cannot_play_or_bound) {
         {"more frames than data",
          rzx(snapshot(0, std::string("sna\0", 4), static_cast<uint32_t>(sna.size()), sna) +
              block('\x80', le32(1000000) + std::string(9, '\0') + frame)),
-         "r.rzx: the recording declares more frames than its data holds, or more than dir80 plays "
-         "back (4194304)"},
+         "r.rzx: not a readable input recording: the input block at byte 49206 holds fewer frames "
+         "than it says"},
+        {"a first frame that repeats the reads before it",
+         rzx(snapshot(0, std::string("sna\0", 4), static_cast<uint32_t>(sna.size()), sna) +
+             block('\x80', le32(1) + std::string(9, '\0') + std::string("\x01\x00\xff\xff", 4))),
+         "r.rzx: not a readable input recording: the input block at byte 49206 holds fewer frames "
+         "than it says"},
         {"frames that unpack too far",
          rzx(snapshot(0, std::string("sna\0", 4), static_cast<uint32_t>(sna.size()), sna) +
              block('\x80', le32(1) + std::string(5, '\0') + le32(2) +
                                packed(std::string(65u << 20, '\0')))),
-         "r.rzx: the recording declares more frames than its data holds, or more than dir80 plays "
-         "back (4194304)"},
+         "r.rzx: the recording holds more than dir80 plays back (4194304 frames, 67108864 bytes of "
+         "them)"},
         {"no snapshot", rzx(inputs), "r.rzx: the recording holds no snapshot to start from"},
+        {"an input block of no frames",
+         rzx(snapshot(0, std::string("sna\0", 4), static_cast<uint32_t>(sna.size()), sna) +
+             block('\x80', le32(0) + std::string(9, '\0') + frame)),
+         "r.rzx: not a readable input recording: the input block at byte 49206 holds no frames"},
+        {"a block of no length", rzx(std::string("\x10\x00\x00\x00\x00", 5) + inputs),
+         "r.rzx: not a readable input recording: the block at byte 10 says it is 0 bytes long"},
+        {"a block past the end", rzx(inputs + std::string("\x30\xff\x00\x00\x00", 5)),
+         "r.rzx: not a readable input recording: the block at byte 32 says it is 255 bytes long"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_error(c.content), c.message) << c.what;
 }
