@@ -188,8 +188,9 @@ private:
 
     // No block with bytes is left to give (the last one is in its pause).
     bool exhausted() const {
+        if (last_data_ == tape_.blocks().size()) return true;  // none at all
         const size_t at = signal_.block();  // past the last block once the tape has ended
-        if (at != last_data_) return at > last_data_ || last_data_ == tape_.blocks().size();
+        if (at != last_data_) return at > last_data_;
         return fates_[at] == block_fate::delivered || fates_[at] == block_fate::passed_over ||
                signal_.phase() == block_phase::pause;
     }
@@ -381,6 +382,7 @@ private:
         result.limit = limit_;
         result.basic_report = now.basic_report;
         result.rom_never_loaded = !tape_started_;
+        result.load_typed = stage_ != typing::booting;
         result_ = std::move(result);
     }
 

@@ -71,6 +71,7 @@ struct tape_loading_result {
     // "0 OK", 27 for "R Tape loading error").
     uint8_t basic_report = 0;
     bool rom_never_loaded = false;  // no loader ever asked for the tape
+    bool load_typed = false;        // the ROM reached its editor, and LOAD "" was typed
 };
 
 // Called about once a second with the machine's T-states so far, the

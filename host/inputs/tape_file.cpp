@@ -117,10 +117,7 @@ void tape_file::read_blocks() {
         if (has_bytes(entry.type)) {
             entry.bytes = spectrum_.tape_block_data(block);
             entry.length = entry.bytes ? spectrum_.tape_block_data_length(block) : 0;
-            entry.pause_ms = spectrum_.tape_block_pause(block);
         }
-        if (entry.type == LIBSPECTRUM_TAPE_BLOCK_PAUSE)
-            entry.pause_ms = spectrum_.tape_block_pause(block);
         entry.duration = spectrum_.tape_block_length(block);
         if (entry.type == LIBSPECTRUM_TAPE_BLOCK_HARDWARE) {
             for (size_t i = 0; i < spectrum_.tape_block_count(block); ++i) {

@@ -45,7 +45,6 @@ struct tape_block {
     std::optional<tape_header> header;   // for a header block
     std::optional<size_t> header_block;  // a data block's header, as an index
     std::optional<size_t> data_block;    // a header's data block
-    uint32_t pause_ms = 0;
     uint64_t duration = 0;  // in T-states of the 3.5 MHz clock, the pause included
 };
 

@@ -29,7 +29,7 @@ namespace dir80_host {
     F(snap_im) F(snap_iff1) F(snap_iff2)                                                     \
     F(tape_alloc) F(tape_read) F(tape_free) F(tape_iterator_init) F(tape_iterator_next)      \
     F(tape_block_type) F(tape_block_data) F(tape_block_data_length) F(tape_block_description) \
-    F(tape_block_pause) F(tape_block_length) F(tape_block_count) F(tape_block_types)         \
+    F(tape_block_length) F(tape_block_count) F(tape_block_types)         \
     F(tape_block_ids) F(tape_block_values) F(tape_nth_block) F(tape_position)                \
     F(tape_select_next_block) F(tape_get_next_edge) F(tape_state)                            \
     F(snap_set_machine) F(snap_set_a) F(snap_set_f) F(snap_set_bc) F(snap_set_de)            \

@@ -268,13 +268,15 @@ void project::tell_loading(const tape_file& tape, const tape_loading_result& loa
             "loading stopped after " + std::to_string(loaded.limit) + " T-states (--emulate-for)";
         trouble +=
             loaded.program_found ? ", the program started already" : ", before any program started";
+    } else if (!loaded.load_typed) {
+        trouble = "the ROM never came to its editor to take LOAD \"\" (is it a Spectrum ROM?)";
     } else if (loaded.rom_never_loaded) {
         trouble = "no loader ever read the tape";
     } else {
         trouble = "no program started: the loaders stopped reading the tape";
     }
     const uint8_t report = loaded.basic_report;
-    if (report != 0 && report < sizeof REPORTS / sizeof REPORTS[0]) {
+    if (loaded.load_typed && report != 0 && report < sizeof REPORTS / sizeof REPORTS[0]) {
         trouble += std::string("; the ROM reports \"") + REPORTS[report] + "\"";
     }
     if (!loaded.program_found) trouble += "; the image is the memory as it was then";
