@@ -13,7 +13,8 @@ Lines are compared without their trailing blanks. Every other block (```sh,
 ```c, a block with no language) only shows syntax and is left alone. A
 block right after the line "<!-- needs PACKAGE -->" runs only where that
 Debian package is there (opense-basic, whose Spectrum ROM loading tapes
-runs); elsewhere its examples are skipped, and the runner says so.
+runs; cbios, whose MSX BIOS the MSX machine runs); elsewhere its examples
+are skipped, and the runner says so.
 
 The commands run in bash, one after the other, in a scratch folder made for
 each page: it holds copies of samples/, tests/golden/fixtures/,
@@ -72,6 +73,7 @@ def closes(line, fence):
 NEEDS = {
     "opense-basic": lambda: Path(os.environ.get("DIR80_SPECTRUM_ROMS") or
                                  "/usr/share/spectrum-roms", "opense.rom").exists(),
+    "cbios": lambda: Path("/usr/share/cbios/cbios_main_msx1.rom").exists(),
 }
 NEEDS_LINE = re.compile(r"^\s*<!-- needs (\S+) -->\s*$")
 
