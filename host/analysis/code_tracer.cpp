@@ -396,7 +396,10 @@ private:
                 break;
             }
             builder_.claim(address, length, true, origin, path.reason.rule);
-            if (first && !path.guess.empty()) builder_.guess(address, path.guess);
+            // A user's rule is no guess, though it says why it found code.
+            if (first && !path.guess.empty() && origin == code_origin::guessed) {
+                builder_.guess(address, path.guess);
+            }
             first = false;
             const std::optional<uint16_t> target =
                 builder_.record_references(address, bytes, length);
@@ -587,9 +590,11 @@ private:
     void take_shaped_table(uint16_t start, uint16_t at, table_shape shape, path_reason reason) {
         if (shape == table_shape::pointer && take_jump_instructions(start, at, reason)) return;
         if (shape == table_shape::target) {
+            const bool guessed = reason.origin == code_origin::guessed;
             try_code(start, at, reference_kind::indirect,
-                     "guess: the routine called at " + hex16(at) + " jumps here", reason.rule,
-                     reason.origin);
+                     std::string(guessed ? "guess: " : "") + "the routine called at " + hex16(at) +
+                         " jumps here",
+                     reason.rule, reason.origin);
             return;
         }
         take_table(start, at,

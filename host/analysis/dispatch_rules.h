@@ -15,7 +15,8 @@ namespace dir80_host {
 // table when the routine is called (bc, de, hl, ix, iy) or "inline" (the
 // table follows the call); ENTRIES is words, offsets (from each offset's
 // own address), start-offsets (from the table's start), keyed-words or
-// keyed-offsets (a key byte before each; a zero key ends the table);
+// keyed-offsets (a key byte before each; a zero key ends the table), or
+// target (the place holds the address the routine jumps to, no table);
 // COUNT, the entries of every table (default: as many as look like code).
 // Throws usage_error naming flag and the text when it is not one.
 dispatch_rule parse_dispatch_rule(const std::string& flag, std::string_view text);

@@ -26,8 +26,8 @@ namespace dir80_host {
 // What a machine starts as beyond the image's bytes.
 struct machine_setup {
     machine_kind kind = machine_kind::plain;
-    // A CP/M program: 0x0005 (BDOS) returns at once; reaching 0x0000 (the
-    // warm boot) ends the run.
+    // A CP/M program: calls to 0x0005 reach the emulated BDOS (cpm_bdos.h);
+    // reaching 0x0000 (the warm boot) ends the run.
     bool cpm_program = false;
     // An MSX cartridge on the plain machine: calls into the BIOS
     // (0x0002-0x3fff where the image holds nothing) return at once; reaching
