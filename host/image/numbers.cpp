@@ -46,6 +46,10 @@ std::optional<uint32_t> parse_number(std::string_view text) {
     return parse_digits(text, 10);
 }
 
+std::optional<uint32_t> parse_hex_digits(std::string_view digits) {
+    return parse_digits(digits, 16);
+}
+
 std::string hex16(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04x", value);

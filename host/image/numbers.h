@@ -16,6 +16,9 @@ namespace dir80_host {
 // a number or exceeds 32 bits.
 std::optional<uint32_t> parse_number(std::string_view text);
 
+// The value of hexadecimal digits alone, without a prefix or suffix.
+std::optional<uint32_t> parse_hex_digits(std::string_view digits);
+
 // "0x" and four lower-case hexadecimal digits (more for values above 0xffff).
 std::string hex16(uint32_t value);
 
