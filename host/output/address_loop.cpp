@@ -356,9 +356,10 @@ std::vector<std::string> wrapped_comment(std::string_view text, size_t width) {
 
 void list_instructions(const module_api& module, const memory_image& image,
                        const address_range& range, const listing_options& options,
-                       std::string& out) {
-    listing_writer writer(module, image, options, out);
+                       std::string& out, const text_sink* drain) {
+    listing_writer writer(module, image, options, out, drain);
     write_lines(module, image, range, nullptr, writer);
+    writer.finish();
 }
 
 }  // namespace dir80_host

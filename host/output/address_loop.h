@@ -72,9 +72,10 @@ void write_lines(const module_api& module, const memory_image& image, const addr
                  const code_layout* layout, line_writer& writer);
 
 // Appends to out the linear listing of range: one line per instruction,
-// its address in hexadecimal and the module's text.
+// its address in hexadecimal and the module's text; with a drain, streamed
+// to it as listing_writer says.
 void list_instructions(const module_api& module, const memory_image& image,
                        const address_range& range, const listing_options& options,
-                       std::string& out);
+                       std::string& out, const text_sink* drain = nullptr);
 
 }  // namespace dir80_host

@@ -28,8 +28,9 @@ int run(settings run_settings, const char* argv0) {
     disassembly.analyse();
     const bool page = !run_settings.html_file.empty();
     std::vector<output_file> outputs;
-    outputs.push_back({page ? run_settings.html_file : run_settings.output_file,
-                       disassembly.main_text()});
+    // Made while it is written, so that a long listing is never held whole.
+    outputs.push_back({page ? run_settings.html_file : run_settings.output_file, {},
+                       [&](const text_sink& sink) { disassembly.write_main_text(sink); }});
     if (!run_settings.control_output.empty()) {
         outputs.push_back({run_settings.control_output, disassembly.control_file_text()});
     }
