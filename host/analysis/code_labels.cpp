@@ -2,13 +2,13 @@
 #include "analysis/code_labels.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "analysis/flow_control.h"
 #include "common/address_wrap.h"
+#include "image/numbers.h"
 
 namespace dir80_host {
 
@@ -32,11 +32,11 @@ const char* prefix_of(label_kind kind) {
 
 std::string name_for(label_kind kind, uint32_t address,
                      const std::unordered_set<std::string>& taken) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s%04x", prefix_of(kind), address);
-    std::string name = text;
+    std::string base = prefix_of(kind);
+    append_hex_min4(base, address);
+    std::string name = base;
     for (int suffix = 2; taken.count(name) != 0; ++suffix) {
-        name = std::string(text) + "_" + std::to_string(suffix);
+        name = base + "_" + std::to_string(suffix);
     }
     return name;
 }

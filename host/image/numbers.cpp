@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "image/numbers.h"
 
-#include <cstdio>
-
 namespace dir80_host {
 
 namespace {
@@ -51,8 +49,8 @@ std::optional<uint32_t> parse_hex_digits(std::string_view digits) {
 }
 
 std::string hex16(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", value);
+    std::string text = "0x";
+    append_hex_min4(text, value);
     return text;
 }
 

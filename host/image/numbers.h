@@ -34,4 +34,12 @@ inline void append_hex4(std::string& out, uint32_t value) {
     append_hex2(out, value);
 }
 
+// Appends the lower-case hexadecimal digits of value: at least four, more
+// for values above 0xffff (printf's "%04x").
+inline void append_hex_min4(std::string& out, uint32_t value) {
+    int count = 4;
+    while (count < 8 && (value >> (4 * count)) != 0) ++count;
+    for (int i = count - 1; i >= 0; --i) out += dir80_common::HEX_DIGITS[(value >> (4 * i)) & 0xf];
+}
+
 }  // namespace dir80_host

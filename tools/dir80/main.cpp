@@ -2,6 +2,8 @@
 // dir80: the command line made into a project's settings, the project
 // loaded, analysed and written, and every output written at once. Every
 // failure ends the run before anything is written.
+#include <malloc.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -48,6 +50,12 @@ int run(settings run_settings, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory freed on the way is kept for what comes after rather than
+    // handed back and faulted in anew: a fresh page costs more than the
+    // work done on it (microseconds in a virtual machine), and a run is
+    // short. 32 MiB is the most the allocator takes for its threshold.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     try {
         command_line parsed = parse_command_line(argc, argv);
         if (!parsed.run) return parsed.exit_status;
