@@ -7,12 +7,12 @@
 //   --memory TEXT NAME LIMIT      NAME's resident memory (MB) at most LIMIT
 //   --time TEXT NAME LIMIT        NAME's time (ms) at most LIMIT
 // Each round runs every command once, in the order given, with its
-// standard output thrown away, so that a slow spell of the machine falls on
-// all of them alike. A ratio is taken in each round; a goal's figure is the
-// median of the rounds, shown with the lowest and highest round. Prints one
-// row per command and one per goal; exits 1 when a measured goal is
-// missed (a goal whose command failed is shown as not measured), 2 on a
-// wrong command line.
+// standard output and standard error thrown away, so that a slow spell of
+// the machine falls on all of them alike. A ratio is taken in each round;
+// a goal's figure is the median of the rounds, shown with the lowest and
+// highest round. Prints one row per command and one per goal; exits 1
+// when a measured goal is missed (a goal whose command failed is shown as
+// not measured), 2 on a wrong command line.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,8 +36,8 @@ struct run_result {
     double resident_mb;
 };
 
-// Runs argv with its output thrown away; -1 ms when it could not be run or
-// failed.
+// Runs argv with its output and its warnings thrown away; -1 ms when it
+// could not be run or failed.
 run_result run_once(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -45,6 +45,7 @@ run_result run_once(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid;
     const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
