@@ -2,6 +2,7 @@
 #include "analysis/code_labels.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -131,10 +132,13 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
 }
 
 std::vector<symbol> labels_by_address(const symbol_table& user, const symbol_table& labels) {
-    std::vector<symbol> all = user.symbols();
-    all.insert(all.end(), labels.symbols().begin(), labels.symbols().end());
-    std::stable_sort(all.begin(), all.end(),
-                     [](const symbol& a, const symbol& b) { return a.address < b.address; });
+    // Both are ordered by address already; at one address the user's come
+    // first, as a merge takes them.
+    std::vector<symbol> all;
+    all.reserve(user.size() + labels.size());
+    std::merge(user.symbols().begin(), user.symbols().end(), labels.symbols().begin(),
+               labels.symbols().end(), std::back_inserter(all),
+               [](const symbol& a, const symbol& b) { return a.address < b.address; });
     return all;
 }
 
