@@ -321,6 +321,7 @@ private:
     void place_comments() {
         described_.resize(laid_.size());
         registers_.resize(laid_.size());
+        pending_.reserve(laid_.size());
         for (const laid_block& block : laid_) {
             if (block.block->kind == block_kind::ignore || !any_loaded(block.first, block.end)) continue;
             const uint32_t shown = image_.loaded(block.first) ? block.first : *image_.next_loaded(block.first);

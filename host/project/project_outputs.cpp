@@ -25,10 +25,10 @@ code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
     code_layout layout{&map, labels, {}};
     layout.label_comments = label_comments(map, label_references, layout.labels);
     if (plan) {
-        layout.headings = plan->headings;
-        layout.line_comments = plan->line_comments;
-        layout.statements = plan->statements;
-        layout.line_starts = plan->line_starts;
+        layout.headings = &plan->headings;
+        layout.line_comments = &plan->line_comments;
+        layout.statements = &plan->statements;
+        layout.line_starts = &plan->line_starts;
         for (const declared_block& block : plan->blocks) {
             if (block.kind == block_kind::text || block.kind == block_kind::zeros) {
                 layout.styled_blocks.push_back(block);
