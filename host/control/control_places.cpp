@@ -24,18 +24,29 @@ line_placer::line_placer(const control_file& file) {
     // among those up to each.
     std::stable_sort(blocks_.begin(), blocks_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries_.reserve(lines_.size());
+    entry_of_block_.reserve(blocks_.size());
+    entry_end_.reserve(blocks_.size());
     for (size_t i = 0; i < blocks_.size(); ++i) {
         const size_t start = blocks_[i].second;
         size_t end = start + 1;
         while (end < lines_.size() && !lines_[end].block) ++end;
+        const auto first = static_cast<std::ptrdiff_t>(entries_.size());
         entry_of_block_.push_back(entries_.size());
-        std::vector<std::pair<uint32_t, size_t>> entry;
-        for (size_t line = start; line < end; ++line) entry.emplace_back(lines_[line].address, line);
-        std::stable_sort(entry.begin(), entry.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // An entry's few lines, mostly in address order already: each is
+        // moved back behind those of a higher address, which keeps lines of
+        // one address in the file's order.
+        for (size_t line = start; line < end; ++line) {
+            const std::pair<uint32_t, size_t> item{lines_[line].address, line};
+            const auto at = std::upper_bound(
+                entries_.begin() + first, entries_.end(), item.first,
+                [](uint32_t address, const auto& other) { return address < other.first; });
+            entries_.insert(at, item);
+        }
         size_t latest = start;
-        for (const auto& [address, line] : entry) {
-            latest = std::max(latest, line);
-            entries_.emplace_back(address, latest);
+        for (auto it = entries_.begin() + first; it != entries_.end(); ++it) {
+            latest = std::max(latest, it->second);
+            it->second = latest;
         }
         entry_end_.push_back(entries_.size());
     }

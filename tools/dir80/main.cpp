@@ -21,7 +21,13 @@ using namespace dir80_host;
 
 int run(settings run_settings, const char* argv0) {
     run_settings.project.module.program_path = argv0;
-    project disassembly(run_settings.project, std::cerr);
+    // Never taken apart: its memory goes back with the process at once,
+    // where freeing its many parts one by one costs a good part of a run
+    // with a large control file. Held by a static, so that leak checkers
+    // see it still in use.
+    static project* lasting = nullptr;
+    lasting = new project(run_settings.project, std::cerr);
+    project& disassembly = *lasting;
     if (run_settings.list_blocks) {
         write_output(disassembly.tape_blocks_text(), run_settings.output_file);
         return 0;
