@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("%-44s %8.2f %8.2f %8.2f %8.2f\n", c.name.c_str(), median(ms),
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                    median(mb));
+                    *std::min_element(ms.begin(), ms.end()),
+                    *std::max_element(ms.begin(), ms.end()), median(mb));
     }
 
     std::printf("\n%-44s %8s %13s  %s\n", "goal (median of rounds)", "measured", "round range",
@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
             values.push_back(value / base);
         }
         if (!measured) {
-            std::printf("%-44s %8s %13s  <= %.2f not measured\n", g.text.c_str(), "-", "-", g.limit);
+            std::printf("%-44s %8s %13s  <= %.2f not measured\n", g.text.c_str(), "-", "-",
+                        g.limit);
             continue;
         }
         const double result = median(values);

@@ -118,7 +118,8 @@ line_reading wrong(verdict said) { return {said, {}, {}, 0}; }
 
 line_reading checked_definition(std::string_view name, uint32_t value) {
     if (value > 0xffff) return {verdict::outside, name, {}, value};
-    if (name.size() > symbol_table::MAX_NAME_LENGTH) return {verdict::name_too_long, name, {}, value};
+    if (name.size() > symbol_table::MAX_NAME_LENGTH)
+        return {verdict::name_too_long, name, {}, value};
     return {verdict::definition, name, {}, value};
 }
 
@@ -195,7 +196,8 @@ symbol_line parse_symbol_line(std::string_view line) {
         case verdict::nothing:
             return no_definition{};
         case verdict::definition:
-            return symbol_definition{std::string(reading.name), static_cast<uint16_t>(reading.value)};
+            return symbol_definition{std::string(reading.name),
+                                     static_cast<uint16_t>(reading.value)};
         default:
             return line_error{message_of(reading)};
     }
@@ -322,8 +324,8 @@ void symbol_file_reader::define(std::string_view name, uint16_t address, bool fu
 }
 
 void symbol_file_reader::finish() {
-    const placed_symbols placed =
-        place_relative_symbols(pending_, [this](const std::string& name) -> std::optional<uint16_t> {
+    const placed_symbols placed = place_relative_symbols(
+        pending_, [this](const std::string& name) -> std::optional<uint16_t> {
             const first_definition* found = find(name, std::hash<std::string_view>()(name));
             if (!found) return std::nullopt;
             return found->address;

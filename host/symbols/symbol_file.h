@@ -62,10 +62,9 @@ private:
         std::string first_text;
         std::string first_message;
     };
-    void take(const symbol_line& parsed, std::string_view line, uint32_t file,
-              size_t line_number, skipped_lines& skipped, size_t& defined);
-    void define(std::string_view name, uint16_t address, bool function, uint32_t file,
-                size_t line);
+    void take(const symbol_line& parsed, std::string_view line, uint32_t file, size_t line_number,
+              skipped_lines& skipped, size_t& defined);
+    void define(std::string_view name, uint16_t address, bool function, uint32_t file, size_t line);
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.
     const first_definition* find(std::string_view name, size_t hash) const;

@@ -49,8 +49,7 @@ struct alignas(32) opcode_row {
     bool eight_fit = false;
 
     template <size_t N, size_t M = 1>
-    constexpr opcode_row(const char (&t)[N], operand_kind k = NO_OPERAND,
-                         const char (&a)[M] = "")
+    constexpr opcode_row(const char (&t)[N], operand_kind k = NO_OPERAND, const char (&a)[M] = "")
         : length(N - 1),
           kind(k),
           after_length(M - 1),
