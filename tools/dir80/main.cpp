@@ -21,11 +21,14 @@ using namespace dir80_host;
 
 int run(settings run_settings, const char* argv0) {
     run_settings.project.module.program_path = argv0;
-    // Never taken apart: its memory goes back with the process at once,
-    // where freeing its many parts one by one costs a good part of a run
-    // with a large control file. Held by a static, so that leak checkers
-    // see it still in use.
+    // Not taken apart at the end: its memory goes back with the process at
+    // once, where freeing its many parts one by one costs a good part of a
+    // run with a large control file. Held by a static, so that leak
+    // checkers see it still in use; a later run in the same process (the
+    // pipeline fuzzer's) frees the one before.
     static project* lasting = nullptr;
+    delete lasting;
+    lasting = nullptr;
     lasting = new project(run_settings.project, std::cerr);
     project& disassembly = *lasting;
     if (run_settings.list_blocks) {
