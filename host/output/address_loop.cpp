@@ -197,7 +197,13 @@ void line_writer::user_comment(const placed_comment& comment, const rendered_tex
     std::string_view rest = text.text;
     for (;;) {
         const size_t newline = rest.find('\n');
-        for (const std::string& line : wrapped_comment(rest.substr(0, newline))) this->comment(line);
+        const std::string_view line = rest.substr(0, newline);
+        // Most lines fit as they stand, as wrapped_comment leaves them.
+        if (line.size() <= COMMENT_WIDTH - 2) {
+            this->comment(line);
+        } else {
+            for (const std::string& piece : wrapped_comment(line)) this->comment(piece);
+        }
         if (newline == std::string_view::npos) break;
         rest.remove_prefix(newline + 1);
     }
