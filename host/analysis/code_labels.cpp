@@ -2,13 +2,14 @@
 #include "analysis/code_labels.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "analysis/flow_control.h"
 #include "common/address_wrap.h"
+#include "image/numbers.h"
 
 namespace dir80_host {
 
@@ -32,11 +33,11 @@ const char* prefix_of(label_kind kind) {
 
 std::string name_for(label_kind kind, uint32_t address,
                      const std::unordered_set<std::string>& taken) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s%04x", prefix_of(kind), address);
-    std::string name = text;
+    std::string base = prefix_of(kind);
+    append_hex_min4(base, address);
+    std::string name = base;
     for (int suffix = 2; taken.count(name) != 0; ++suffix) {
-        name = std::string(text) + "_" + std::to_string(suffix);
+        name = base + "_" + std::to_string(suffix);
     }
     return name;
 }
@@ -133,10 +134,13 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
 }
 
 std::vector<symbol> labels_by_address(const symbol_table& user, const symbol_table& labels) {
-    std::vector<symbol> all = user.symbols();
-    all.insert(all.end(), labels.symbols().begin(), labels.symbols().end());
-    std::stable_sort(all.begin(), all.end(),
-                     [](const symbol& a, const symbol& b) { return a.address < b.address; });
+    // Both are ordered by address already; at one address the user's come
+    // first, as a merge takes them.
+    std::vector<symbol> all;
+    all.reserve(user.size() + labels.size());
+    std::merge(user.symbols().begin(), user.symbols().end(), labels.symbols().begin(),
+               labels.symbols().end(), std::back_inserter(all),
+               [](const symbol& a, const symbol& b) { return a.address < b.address; });
     return all;
 }
 

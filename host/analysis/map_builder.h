@@ -121,6 +121,9 @@ public:
         int32_t target = 0;
         if (module_.ref_code(address, &target) != 0) {
             result = dir80_common::wrap16(static_cast<uint32_t>(target));
+        } else if (map_.lengths[address] == length) {
+            // The bytes at hand are the instruction's first ones.
+            result = prefixed_branch_target(bytes, told, address);
         } else {
             result = prefixed_branch_target_at(image_, address, map_.lengths[address]);
         }

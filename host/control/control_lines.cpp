@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "control/control_lines.h"
 
-#include <cstdio>
-
 namespace dir80_host {
 
 namespace {
@@ -25,8 +23,9 @@ std::string part_text(const length_part& part) {
 }  // namespace
 
 std::string address_text(uint32_t address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "$%04X", address & 0xffff);
+    static constexpr char UPPER_DIGITS[] = "0123456789ABCDEF";
+    std::string text = "$";
+    for (int shift = 12; shift >= 0; shift -= 4) text += UPPER_DIGITS[(address >> shift) & 0xf];
     return text;
 }
 

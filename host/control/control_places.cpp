@@ -6,17 +6,37 @@
 namespace dir80_host {
 
 line_placer::line_placer(const control_file& file) {
+    lines_.reserve(file.blocks.size() + file.sub_blocks.size() + file.comments.size() + file.labels.size() +
+                   file.settings.size() + file.kept.size());
+    // Each kind of line comes in the file's order: each is merged in, and
+    // only a kind out of order costs a sort.
+    const auto by_place = [](const placed& a, const placed& b) { return a.place < b.place; };
+    const auto merge_from = [&](size_t kind_start) {
+        const auto start = lines_.begin() + static_cast<std::ptrdiff_t>(kind_start);
+        if (!std::is_sorted(start, lines_.end(), by_place)) std::sort(start, lines_.end(), by_place);
+        std::inplace_merge(lines_.begin(), start, lines_.end(), by_place);
+    };
     for (const control_block& block : file.blocks) lines_.push_back({block.place, block.address, true});
+    merge_from(0);
+    size_t kind_start = lines_.size();
     for (const control_sub_block& sub : file.sub_blocks) lines_.push_back({sub.place, sub.address, false});
+    merge_from(kind_start);
+    kind_start = lines_.size();
     for (const control_comment& comment : file.comments) {
         if (comment.letter != 'E') lines_.push_back({comment.place, comment.address, false});
     }
+    merge_from(kind_start);
+    kind_start = lines_.size();
     for (const control_label& label : file.labels) lines_.push_back({label.place, label.address, false});
+    merge_from(kind_start);
+    kind_start = lines_.size();
     for (const control_setting& setting : file.settings) lines_.push_back({setting.place, setting.address, false});
+    merge_from(kind_start);
+    kind_start = lines_.size();
     for (const control_kept& kept : file.kept) {
         if (kept.letter == '@') lines_.push_back({kept.place, kept.address, false});
     }
-    std::sort(lines_.begin(), lines_.end(), [](const placed& a, const placed& b) { return a.place < b.place; });
+    merge_from(kind_start);
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].block) blocks_.emplace_back(lines_[i].address, i);
     }
@@ -24,18 +44,29 @@ line_placer::line_placer(const control_file& file) {
     // among those up to each.
     std::stable_sort(blocks_.begin(), blocks_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries_.reserve(lines_.size());
+    entry_of_block_.reserve(blocks_.size());
+    entry_end_.reserve(blocks_.size());
     for (size_t i = 0; i < blocks_.size(); ++i) {
         const size_t start = blocks_[i].second;
         size_t end = start + 1;
         while (end < lines_.size() && !lines_[end].block) ++end;
+        const auto first = static_cast<std::ptrdiff_t>(entries_.size());
         entry_of_block_.push_back(entries_.size());
-        std::vector<std::pair<uint32_t, size_t>> entry;
-        for (size_t line = start; line < end; ++line) entry.emplace_back(lines_[line].address, line);
-        std::stable_sort(entry.begin(), entry.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // An entry's few lines, mostly in address order already: each is
+        // moved back behind those of a higher address, which keeps lines of
+        // one address in the file's order.
+        for (size_t line = start; line < end; ++line) {
+            const std::pair<uint32_t, size_t> item{lines_[line].address, line};
+            const auto at = std::upper_bound(
+                entries_.begin() + first, entries_.end(), item.first,
+                [](uint32_t address, const auto& other) { return address < other.first; });
+            entries_.insert(at, item);
+        }
         size_t latest = start;
-        for (const auto& [address, line] : entry) {
-            latest = std::max(latest, line);
-            entries_.emplace_back(address, latest);
+        for (auto it = entries_.begin() + first; it != entries_.end(); ++it) {
+            latest = std::max(latest, it->second);
+            it->second = latest;
         }
         entry_end_.push_back(entries_.size());
     }

@@ -321,6 +321,7 @@ private:
     void place_comments() {
         described_.resize(laid_.size());
         registers_.resize(laid_.size());
+        pending_.reserve(laid_.size());
         for (const laid_block& block : laid_) {
             if (block.block->kind == block_kind::ignore || !any_loaded(block.first, block.end)) continue;
             const uint32_t shown = image_.loaded(block.first) ? block.first : *image_.next_loaded(block.first);
@@ -363,11 +364,17 @@ private:
         }
         const auto by_place = [](const placed_comment& a, const placed_comment& b) { return a.address < b.address; };
         // A block's end comments come before the next block's title.
-        std::stable_sort(plan_.headings.begin(), plan_.headings.end(),
-                         [](const placed_comment& a, const placed_comment& b) {
-                             return a.address != b.address ? a.address < b.address : a.closing && !b.closing;
-                         });
-        std::stable_sort(plan_.line_comments.begin(), plan_.line_comments.end(), by_place);
+        const auto by_place_ends_first = [](const placed_comment& a, const placed_comment& b) {
+            return a.address != b.address ? a.address < b.address : a.closing && !b.closing;
+        };
+        // Most files come in address order, and then the comments do too:
+        // a look costs less than moving every text.
+        if (!std::is_sorted(plan_.headings.begin(), plan_.headings.end(), by_place_ends_first)) {
+            std::stable_sort(plan_.headings.begin(), plan_.headings.end(), by_place_ends_first);
+        }
+        if (!std::is_sorted(plan_.line_comments.begin(), plan_.line_comments.end(), by_place)) {
+            std::stable_sort(plan_.line_comments.begin(), plan_.line_comments.end(), by_place);
+        }
     }
 
     void add_block_comment(const expanded_item& item, const control_comment& comment) {

@@ -8,7 +8,7 @@
 
 namespace dir80_host {
 
-memory_image::memory_image() : bytes_(SIZE), loaded_(SIZE), loaded_by_(SIZE) {}
+memory_image::memory_image() : bytes_(SIZE), loaded_(SIZE) {}
 
 void memory_image::load(uint32_t origin, const uint8_t* data, size_t count, const std::string& file,
                         const std::string& where) {
@@ -20,19 +20,19 @@ void memory_image::load(uint32_t origin, const uint8_t* data, size_t count, cons
     const uint32_t end = origin + static_cast<uint32_t>(count);
     for (uint32_t address = origin; address < end; ++address) {
         if (!loaded_[address]) continue;
-        const std::string& earlier = files_[loaded_by_[address]];
+        const auto span = std::find_if(spans_.begin(), spans_.end(), [&](const loaded_span& s) {
+            return s.origin <= address && address < s.end;
+        });
+        const std::string& earlier = files_[span->file];
         const std::string other = earlier == file ? "earlier data of the same file" : earlier;
         throw input_error(where + ": the byte at " + hex16(address) + " overlaps " + other);
     }
 
     auto known = std::find(files_.begin(), files_.end(), file);
     if (known == files_.end()) known = files_.insert(files_.end(), file);
-    const auto file_index = static_cast<uint16_t>(known - files_.begin());
-    for (uint32_t address = origin; address < end; ++address) {
-        bytes_[address] = data[address - origin];
-        loaded_[address] = true;
-        loaded_by_[address] = file_index;
-    }
+    spans_.push_back({origin, end, static_cast<size_t>(known - files_.begin())});
+    std::copy(data, data + count, bytes_.begin() + origin);
+    for (uint32_t address = origin; address < end; ++address) loaded_[address] = true;
     lowest_ = std::min(lowest_, origin);
     highest_ = std::max(highest_, end - 1);
 }

@@ -36,9 +36,17 @@ public:
     std::optional<uint32_t> next_loaded(uint32_t from) const;
 
 private:
+    // The bytes each load placed, for the message of an overlap: a few
+    // spans rather than a file number for every byte.
+    struct loaded_span {
+        uint32_t origin;
+        uint32_t end;
+        size_t file;  // into files_
+    };
+
     std::vector<uint8_t> bytes_;
     std::vector<bool> loaded_;
-    std::vector<uint16_t> loaded_by_;  // index into files_, per loaded byte
+    std::vector<loaded_span> spans_;
     std::vector<std::string> files_;
     uint32_t lowest_ = SIZE;
     uint32_t highest_ = 0;

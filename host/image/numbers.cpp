@@ -1,54 +1,53 @@
 // SPDX-License-Identifier: MIT
 #include "image/numbers.h"
 
-#include <cstdio>
-
 namespace dir80_host {
 
 namespace {
 
-int digit_value(char c, int base) {
-    int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        value = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        value = c - 'A' + 10;
+// The value of a digit character in bases up to 16, or 16 for none.
+struct digit_table {
+    uint8_t values[256] = {};
+    constexpr digit_table() {
+        for (int c = 0; c < 256; ++c) values[c] = 16;
+        for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<uint8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) values[c] = static_cast<uint8_t>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c) values[c] = static_cast<uint8_t>(c - 'A' + 10);
     }
-    return value < base ? value : -1;
-}
+};
+constexpr digit_table DIGITS;
 
-std::optional<uint32_t> parse_digits(std::string_view digits, int base) {
+std::optional<uint32_t> parse_digits(std::string_view digits, unsigned base) {
     if (digits.empty()) return std::nullopt;
     uint64_t value = 0;
-    for (char c : digits) {
-        const int digit = digit_value(c, base);
-        if (digit < 0) return std::nullopt;
-        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    for (const char c : digits) {
+        const unsigned digit = DIGITS.values[static_cast<unsigned char>(c)];
+        if (digit >= base) return std::nullopt;
+        value = value * base + digit;
         if (value > UINT32_MAX) return std::nullopt;
     }
     return static_cast<uint32_t>(value);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 std::optional<uint32_t> parse_number(std::string_view text) {
-    if (starts_with(text, "0x") || starts_with(text, "0X")) return parse_digits(text.substr(2), 16);
-    if (starts_with(text, "$")) return parse_digits(text.substr(1), 16);
+    const bool x_prefix = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (x_prefix) return parse_digits(text.substr(2), 16);
+    if (!text.empty() && text[0] == '$') return parse_digits(text.substr(1), 16);
     if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) {
         return parse_digits(text.substr(0, text.size() - 1), 16);
     }
     return parse_digits(text, 10);
 }
 
+std::optional<uint32_t> parse_hex_digits(std::string_view digits) {
+    return parse_digits(digits, 16);
+}
+
 std::string hex16(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04x", value);
+    std::string text = "0x";
+    append_hex_min4(text, value);
     return text;
 }
 

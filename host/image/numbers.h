@@ -16,6 +16,9 @@ namespace dir80_host {
 // a number or exceeds 32 bits.
 std::optional<uint32_t> parse_number(std::string_view text);
 
+// The value of hexadecimal digits alone, without a prefix or suffix.
+std::optional<uint32_t> parse_hex_digits(std::string_view digits);
+
 // "0x" and four lower-case hexadecimal digits (more for values above 0xffff).
 std::string hex16(uint32_t value);
 
@@ -29,6 +32,14 @@ inline void append_hex2(std::string& out, uint32_t value) {
 inline void append_hex4(std::string& out, uint32_t value) {
     append_hex2(out, value >> 8);
     append_hex2(out, value);
+}
+
+// Appends the lower-case hexadecimal digits of value: at least four, more
+// for values above 0xffff (printf's "%04x").
+inline void append_hex_min4(std::string& out, uint32_t value) {
+    int count = 4;
+    while (count < 8 && (value >> (4 * count)) != 0) ++count;
+    for (int i = count - 1; i >= 0; --i) out += dir80_common::HEX_DIGITS[(value >> (4 * i)) & 0xf];
 }
 
 }  // namespace dir80_host

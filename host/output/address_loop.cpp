@@ -197,7 +197,13 @@ void line_writer::user_comment(const placed_comment& comment, const rendered_tex
     std::string_view rest = text.text;
     for (;;) {
         const size_t newline = rest.find('\n');
-        for (const std::string& line : wrapped_comment(rest.substr(0, newline))) this->comment(line);
+        const std::string_view line = rest.substr(0, newline);
+        // Most lines fit as they stand, as wrapped_comment leaves them.
+        if (line.size() <= COMMENT_WIDTH - 2) {
+            this->comment(line);
+        } else {
+            for (const std::string& piece : wrapped_comment(line)) this->comment(piece);
+        }
         if (newline == std::string_view::npos) break;
         rest.remove_prefix(newline + 1);
     }
@@ -210,8 +216,10 @@ void write_lines(const module_api& module, const memory_image& image, const addr
     static const std::vector<placed_comment> no_comments;
     address_cursor<symbol> labels(layout ? layout->labels : no_labels);
     address_cursor<address_note> notes(layout ? layout->map->notes : no_notes);
-    address_cursor<placed_comment> headings(layout ? layout->headings : no_comments);
-    address_cursor<placed_comment> line_comments(layout ? layout->line_comments : no_comments);
+    address_cursor<placed_comment> headings(layout && layout->headings ? *layout->headings
+                                                                       : no_comments);
+    address_cursor<placed_comment> line_comments(
+        layout && layout->line_comments ? *layout->line_comments : no_comments);
     headings.skip_to(range.first);
     line_comments.skip_to(range.first);
     address_cursor<address_note> comments(layout ? layout->label_comments : no_notes);
@@ -219,10 +227,11 @@ void write_lines(const module_api& module, const memory_image& image, const addr
     const std::vector<declared_block>& styled = layout ? layout->styled_blocks : no_blocks;
     size_t next_styled = 0;
     static const std::vector<data_statement> no_statements;
-    const std::vector<data_statement>& statements = layout ? layout->statements : no_statements;
+    const std::vector<data_statement>& statements =
+        layout && layout->statements ? *layout->statements : no_statements;
     size_t next_statement = 0;
     static const std::vector<uint16_t> no_starts;
-    start_cursor line_starts(layout ? layout->line_starts : no_starts);
+    start_cursor line_starts(layout && layout->line_starts ? *layout->line_starts : no_starts);
     const std::vector<symbol>& names = layout ? layout->labels : no_labels;
     const placed_comment* each_line = nullptr;
     char text[LINE_BUFFER_SIZE];
@@ -356,9 +365,10 @@ std::vector<std::string> wrapped_comment(std::string_view text, size_t width) {
 
 void list_instructions(const module_api& module, const memory_image& image,
                        const address_range& range, const listing_options& options,
-                       std::string& out) {
-    listing_writer writer(module, image, options, out);
+                       std::string& out, const text_sink* drain) {
+    listing_writer writer(module, image, options, out, drain);
     write_lines(module, image, range, nullptr, writer);
+    writer.finish();
 }
 
 }  // namespace dir80_host

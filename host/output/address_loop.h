@@ -39,21 +39,23 @@ struct placed_comment {
 // What decides the lines beyond the bytes: which bytes are code, and the
 // labels to place, ordered by address (at one address in the order given).
 // Headings stand above a line's labels, line comments between the labels
-// and the line; both are ordered by address too.
+// and the line; both are ordered by address too. The user's comments,
+// statements and starts are the control plan's own, not copies; null for
+// none.
 struct code_layout {
     const code_map* map;
     std::vector<symbol> labels;
     // For the first label line at an address, ordered by address.
     std::vector<address_note> label_comments = {};
-    std::vector<placed_comment> headings = {};
-    std::vector<placed_comment> line_comments = {};
+    const std::vector<placed_comment>* headings = nullptr;
+    const std::vector<placed_comment>* line_comments = nullptr;
     // Data the user declared text (quoted wherever it is printable) or
     // zeros (runs of one value in one ds line), ordered by address.
     std::vector<declared_block> styled_blocks = {};
     // Data statements the user laid out, and the starts of the user's
     // blocks and sub-blocks, where data lines break; both by address.
-    std::vector<data_statement> statements = {};
-    std::vector<uint16_t> line_starts = {};
+    const std::vector<data_statement>* statements = nullptr;
+    const std::vector<uint16_t>* line_starts = nullptr;
 };
 
 // The longest comment line, "; " included; longer comments are split at
@@ -72,9 +74,10 @@ void write_lines(const module_api& module, const memory_image& image, const addr
                  const code_layout* layout, line_writer& writer);
 
 // Appends to out the linear listing of range: one line per instruction,
-// its address in hexadecimal and the module's text.
+// its address in hexadecimal and the module's text; with a drain, streamed
+// to it as listing_writer says.
 void list_instructions(const module_api& module, const memory_image& image,
                        const address_range& range, const listing_options& options,
-                       std::string& out);
+                       std::string& out, const text_sink* drain = nullptr);
 
 }  // namespace dir80_host

@@ -29,10 +29,17 @@ constexpr size_t ORIGIN_COLUMN_WIDTH = 10;
 }  // namespace
 
 listing_writer::listing_writer(const module_api& module, const memory_image& image,
-                               const listing_options& options, std::string& out)
-    : module_(module), image_(image), options_(options), out_(out) {}
+                               const listing_options& options, std::string& out,
+                               const text_sink* drain)
+    : module_(module), image_(image), options_(options), out_(out), drain_(drain) {}
 
 void listing_writer::expect(uint32_t loaded_bytes) {
+    // A streamed listing holds one piece and the line that ends it; a line
+    // of the user's comment can be long, and then the string grows.
+    if (drain_) {
+        out_.reserve(STREAM_PIECE + 1024);
+        return;
+    }
     // A 64 KiB listing of random bytes takes 22 characters a byte, 25 with
     // the reference columns; labels and notes add more, compiled code less.
     // Room that is reserved but never written costs no memory.
@@ -40,18 +47,33 @@ void listing_writer::expect(uint32_t loaded_bytes) {
     out_.reserve(out_.size() + static_cast<size_t>(loaded_bytes) * per_byte);
 }
 
+void listing_writer::end_line() {
+    out_ += '\n';
+    if (drain_ && out_.size() >= STREAM_PIECE) {
+        (*drain_)(out_);
+        out_.clear();
+    }
+}
+
+void listing_writer::finish() {
+    if (!drain_ || out_.empty()) return;
+    (*drain_)(out_);
+    out_.clear();
+}
+
 void listing_writer::region(uint32_t) {}
 
 void listing_writer::label(const symbol& label) {
     out_ += label.name;
-    out_ += ":\n";
+    out_ += ':';
+    end_line();
 }
 
 void listing_writer::commented_label(const symbol& label, std::string_view comment) {
     out_ += label.name;
     out_ += ':';
     append_note(comment);
-    out_ += '\n';
+    end_line();
 }
 
 void listing_writer::word(uint32_t address, uint16_t value, std::string_view name,
@@ -62,7 +84,7 @@ void listing_writer::word(uint32_t address, uint16_t value, std::string_view nam
     if (options_.byte_column) append_byte_column(address, 2);
     out_ += word_line_text(value, name);
     append_note(note);
-    out_ += '\n';
+    end_line();
 }
 
 void listing_writer::statement(const data_statement& statement, uint32_t offset, uint32_t count,
@@ -74,7 +96,7 @@ void listing_writer::statement(const data_statement& statement, uint32_t offset,
     if (options_.byte_column) append_byte_column(address, count);
     out_ += statement_text(image_, statement, offset, count, labels);
     append_note(note);
-    out_ += '\n';
+    end_line();
 }
 
 void listing_writer::instruction(uint32_t address, const char* text, uint32_t,
@@ -86,7 +108,7 @@ void listing_writer::instruction(uint32_t address, const char* text, uint32_t,
     out_.append(text, std::strlen(text));
     if (options_.references) append_references(address, line_start);
     append_note(note);
-    out_ += '\n';
+    end_line();
 }
 
 void listing_writer::data(uint32_t address, uint32_t count, std::string_view note) {
@@ -104,7 +126,7 @@ void listing_writer::fill(uint32_t address, uint32_t count, uint8_t value, std::
     if (options_.byte_column) append_byte_column(address, count);
     out_ += fill_line_text(count, value);
     append_note(note);
-    out_ += '\n';
+    end_line();
 }
 
 void listing_writer::data_lines(uint32_t address, uint32_t count, std::string_view note,
@@ -118,7 +140,7 @@ void listing_writer::data_lines(uint32_t address, uint32_t count, std::string_vi
             if (options_.byte_column) append_byte_column(at, line.length);
             out_ += line.text;
             append_note(note);
-            out_ += '\n';
+            end_line();
             note = {};
         },
         as_text);
@@ -130,7 +152,8 @@ void listing_writer::undecodable(uint32_t address) {
     // the loaded image.
     out_ += "  ; cannot decode 0x";
     append_hex2(out_, image_.byte(address));
-    out_ += ": the instruction runs into unloaded memory\n";
+    out_ += ": the instruction runs into unloaded memory";
+    end_line();
 }
 
 void listing_writer::append_references(uint32_t address, size_t line_start) {
@@ -183,7 +206,7 @@ void listing_writer::append_note(std::string_view note) {
 void listing_writer::comment(std::string_view text) {
     out_ += text.empty() ? ";" : "; ";
     out_ += text;
-    out_ += '\n';
+    end_line();
 }
 
 }  // namespace dir80_host

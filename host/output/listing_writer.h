@@ -9,6 +9,7 @@
 #include "image/memory_image.h"
 #include "module/module_loader.h"
 #include "output/line_writer.h"
+#include "output/text_sink.h"
 
 namespace dir80_host {
 
@@ -21,11 +22,21 @@ struct listing_options {
 // The column at which references start, when the line is shorter.
 constexpr size_t REFERENCE_COLUMN = 48;
 
+// How much of a streamed listing is gathered before it is handed on: few
+// writes, and a buffer that stays in the cache.
+constexpr size_t STREAM_PIECE = 64 * 1024;
+
 class listing_writer : public line_writer {
 public:
-    // Appends to out. The module answers the reference columns.
+    // Appends to out. The module answers the reference columns. With a
+    // drain, out holds only the lines not yet handed on: each time it has
+    // gathered STREAM_PIECE characters, they go to the drain, and finish()
+    // hands on the rest.
     listing_writer(const module_api& module, const memory_image& image,
-                   const listing_options& options, std::string& out);
+                   const listing_options& options, std::string& out,
+                   const text_sink* drain = nullptr);
+
+    void finish();
 
     void expect(uint32_t loaded_bytes) override;
     void region(uint32_t address) override;
@@ -50,11 +61,13 @@ private:
     void append_byte_column(uint32_t address, size_t count);
     void append_note(std::string_view note);
     void append_origin_column();
+    void end_line();
 
     const module_api& module_;
     const memory_image& image_;
     const listing_options options_;
     std::string& out_;
+    const text_sink* drain_;
     const char* origin_ = "";  // for the next instruction line
 };
 

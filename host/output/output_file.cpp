@@ -27,7 +27,7 @@ bool is_standard_output(const std::string& path) { return path.empty() || path =
 }
 
 // Writes all of text to fd; false with errno set when it cannot.
-bool write_all(int fd, const std::string& text) {
+bool write_all(int fd, std::string_view text) {
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {
@@ -40,6 +40,18 @@ bool write_all(int fd, const std::string& text) {
         left -= static_cast<size_t>(written);
     }
     return true;
+}
+
+// Writes the output's text to fd, piece by piece where it streams; false
+// with errno set when it cannot.
+bool write_text(int fd, const output_file& output) {
+    if (!output.stream) return write_all(fd, output.text);
+    int error = 0;
+    output.stream([&](std::string_view piece) {
+        if (error == 0 && !write_all(fd, piece)) error = errno;
+    });
+    errno = error;
+    return error == 0;
 }
 
 // One output on its way: where it goes, and how.
@@ -132,7 +144,7 @@ void write_temporary(pending& p) {
         // Root keeps the file's owner; for others the owner is theirs anyway.
         ok = ::fchown(fd, p.existing->st_uid, p.existing->st_gid) == 0;
     }
-    ok = ok && write_all(fd, p.output->text) && ::fsync(fd) == 0;
+    ok = ok && write_text(fd, *p.output) && ::fsync(fd) == 0;
     const int error = errno;
     if (::close(fd) != 0 && ok) cannot(p.output->path, "write", errno);
     if (!ok) cannot(p.output->path, "write", error);
@@ -142,15 +154,15 @@ void write_in_place(const pending& p) {
     // No O_TRUNC and no O_CREAT: a device or pipe is only written to.
     const int fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) cannot(p.output->path, "open", errno);
-    const bool ok = write_all(fd, p.output->text);
+    const bool ok = write_text(fd, *p.output);
     const int error = errno;
     if (::close(fd) != 0 && ok) cannot(p.output->path, "write", errno);
     if (!ok) cannot(p.output->path, "write", error);
 }
 
-void write_standard_output(const std::string& text) {
+void write_standard_output(const output_file& output) {
     std::fflush(stdout);
-    if (!write_all(STDOUT_FILENO, text)) cannot("standard output", "write", errno);
+    if (!write_text(STDOUT_FILENO, output)) cannot("standard output", "write", errno);
 }
 
 class temporaries {
@@ -191,7 +203,7 @@ void write_outputs(const std::vector<output_file>& outputs) {
     for (const pending& p : files) {
         if (p.in_place) write_in_place(p);
     }
-    if (to_standard_output) write_standard_output(to_standard_output->text);
+    if (to_standard_output) write_standard_output(*to_standard_output);
     for (pending& p : files) {
         if (p.in_place) continue;
         if (::rename(p.temporary.c_str(), p.target.c_str()) != 0) {

@@ -16,14 +16,20 @@
 //   anything is written. The program removes no path it did not create.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "output/text_sink.h"
 
 namespace dir80_host {
 
 struct output_file {
     std::string path;  // "-" or empty: standard output
     std::string text;
+    // Where set, the text instead: made while it is written, each piece
+    // handed to the sink, so that a long text is never held whole.
+    std::function<void(const text_sink&)> stream = {};
 };
 
 // Writes every output, in order. Throws input_error naming the file that

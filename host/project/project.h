@@ -19,6 +19,7 @@
 #include "image/address_range.h"
 #include "inputs/loaded_program.h"
 #include "inputs/spectrum_rom.h"
+#include "output/text_sink.h"
 #include "project/analysis_result.h"
 #include "project/project_settings.h"
 #include "symbols/assembler_names.h"
@@ -60,6 +61,8 @@ public:
     // the settings' form; the analysis as a control file; every label as a
     // symbol file; the emulated instruction starts.
     std::string main_text() const;
+    // The same, handed to sink in pieces as it is made.
+    void write_main_text(const text_sink& sink) const;
     std::string control_file_text() const;
     std::string symbol_file_text() const;
     std::string execution_map_text() const;
@@ -96,6 +99,7 @@ private:
     void add_function_entries(analysis_request& request) const;
     void adopt_platform_names(const code_map* map);
     analysis_request request_to_write() const;
+    std::string main_text(const text_sink* drain) const;
     void check_outputs() const;
     void start_module();
     void run_emulation();

@@ -16,6 +16,7 @@
 #include "image/numbers.h"
 #include "inputs/file_reading.h"
 #include "inputs/rzx_input.h"
+#include "module/lean_decoding.h"
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
 #include "module/module_location.h"
@@ -324,8 +325,11 @@ void project::trace() {
     const memory_image& image = program_.image;
     const symbol_table& offered = offered_symbols();
     result_.traced = has_roots(request_) || have_decisions_;
-    code_map map = result_.traced ? traced_map(request_, &result_.declared)
-                                  : sweep_code(api, image, range_, request_.data_labels);
+    code_map map = [&] {
+        const lean_decoding lean(api, settings_.module.options);
+        return result_.traced ? traced_map(request_, &result_.declared)
+                              : sweep_code(api, image, range_, request_.data_labels);
+    }();
     adopt_platform_names(&map);
     if (result_.traced) note_references_outside(map, image, offered);
     tell_conflicts(map);

@@ -27,10 +27,10 @@ code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
     code_layout layout{&map, labels, {}};
     layout.label_comments = label_comments(map, label_references, layout.labels);
     if (plan) {
-        layout.headings = plan->headings;
-        layout.line_comments = plan->line_comments;
-        layout.statements = plan->statements;
-        layout.line_starts = plan->line_starts;
+        layout.headings = &plan->headings;
+        layout.line_comments = &plan->line_comments;
+        layout.statements = &plan->statements;
+        layout.line_starts = &plan->line_starts;
         for (const declared_block& block : plan->blocks) {
             if (block.kind == block_kind::text || block.kind == block_kind::zeros) {
                 layout.styled_blocks.push_back(block);
@@ -42,13 +42,22 @@ code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
 
 }  // namespace
 
-std::string project::main_text() const {
+std::string project::main_text() const { return main_text(nullptr); }
+
+void project::write_main_text(const text_sink& sink) const {
+    const std::string rest = main_text(&sink);
+    if (!rest.empty()) sink(rest);
+}
+
+// A listing streams to the drain, where there is one, and what is returned
+// is what it has not handed on; the source and the page are made whole.
+std::string project::main_text(const text_sink* drain) const {
     const module_api& api = module_->api();
     const memory_image& image = program_.image;
     const output_settings& output = settings_.output;
     std::string out;
     if (!result_.map) {
-        list_instructions(api, image, range_, output.listing, out);
+        list_instructions(api, image, range_, output.listing, out, drain);
         return out;
     }
     const code_map& map = *result_.map;
@@ -76,8 +85,9 @@ std::string project::main_text() const {
         case output_form::listing:
             break;
     }
-    listing_writer writer(api, image, output.listing, out);
+    listing_writer writer(api, image, output.listing, out, drain);
     write_lines(api, image, range_, &layout, writer);
+    writer.finish();
     return out;
 }
 

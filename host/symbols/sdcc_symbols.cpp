@@ -339,13 +339,17 @@ std::vector<sdcc_entry> read_sym(const std::vector<std::string_view>& lines) {
 }  // namespace
 
 std::optional<std::vector<sdcc_entry>> read_sdcc_symbols(std::string_view text) {
-    const std::vector<std::string_view> lines = lines_of(text);
-    for (const std::string_view line : lines) {
-        const std::string_view first = trim(line);
+    // Told by the first line that is not blank, so that another kind of
+    // file is not cut into lines here.
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t newline = rest.find('\n');
+        const std::string_view first = trim(rest.substr(0, newline));
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
         if (first.empty()) continue;
-        if (starts_with(first, "DEF ") || starts_with(first, "LOAD ")) return read_noi(lines);
-        if (starts_with(first, "ASxxxx Linker")) return read_map(lines);
-        if (starts_with(first, "ASxxxx Assembler")) return read_sym(lines);
+        if (starts_with(first, "DEF ") || starts_with(first, "LOAD ")) return read_noi(lines_of(text));
+        if (starts_with(first, "ASxxxx Linker")) return read_map(lines_of(text));
+        if (starts_with(first, "ASxxxx Assembler")) return read_sym(lines_of(text));
         return std::nullopt;
     }
     return std::nullopt;

@@ -51,8 +51,7 @@ const char* const EXPECTED_FORMS =
 
 // A value as the assemblers write it, with sjasm's and openMSX's "#4000" too.
 std::optional<uint32_t> parse_value(std::string_view text) {
-    if (!text.empty() && text.front() == '#')
-        return parse_number("$" + std::string(text.substr(1)));
+    if (!text.empty() && text.front() == '#') return parse_hex_digits(text.substr(1));
     return parse_number(text);
 }
 
@@ -63,7 +62,7 @@ std::optional<uint32_t> parse_pair_address(std::string_view text) {
     const bool marked = text.front() == '#' || text.front() == '$' || text.back() == 'h' ||
                         text.back() == 'H' || text.substr(0, 2) == "0x" ||
                         text.substr(0, 2) == "0X";
-    return marked ? parse_value(text) : parse_number("$" + std::string(text));
+    return marked ? parse_value(text) : parse_hex_digits(text);
 }
 
 bool is_name(std::string_view text) {
@@ -74,21 +73,59 @@ bool is_name(std::string_view text) {
     return true;
 }
 
-symbol_line checked_definition(std::string_view name, uint32_t value) {
-    if (value > 0xffff) {
-        return line_error{"value " + hex16(value) + " of " + quoted_user_text(name) +
-                          " lies outside the 64 KiB address space"};
+// What a line says, read without making any text: a definition's name is
+// a view into the line, and the message of a line that is wrong is made
+// only when it is wanted (message_of).
+enum class verdict : uint8_t {
+    nothing,
+    definition,
+    malformed,
+    no_value,
+    not_a_number,
+    outside,
+    name_too_long
+};
+
+struct line_reading {
+    verdict said = verdict::nothing;
+    std::string_view name;
+    std::string_view value_text;  // the text that is not a number
+    uint32_t value = 0;
+};
+
+std::string message_of(const line_reading& reading) {
+    switch (reading.said) {
+        case verdict::malformed:
+            return std::string("malformed symbol line: ") + EXPECTED_FORMS;
+        case verdict::no_value:
+            return "malformed symbol line: no value after the name";
+        case verdict::not_a_number:
+            return quoted_user_text(reading.value_text) + " is not a number";
+        case verdict::outside:
+            return "value " + hex16(reading.value) + " of " + quoted_user_text(reading.name) +
+                   " lies outside the 64 KiB address space";
+        case verdict::name_too_long:
+            return "the name is longer than " + std::to_string(symbol_table::MAX_NAME_LENGTH) +
+                   " characters";
+        case verdict::nothing:
+        case verdict::definition:
+            break;
     }
-    if (name.size() > symbol_table::MAX_NAME_LENGTH) {
-        return line_error{"the name is longer than " +
-                          std::to_string(symbol_table::MAX_NAME_LENGTH) + " characters"};
-    }
-    return symbol_definition{std::string(name), static_cast<uint16_t>(value)};
+    return {};
+}
+
+line_reading wrong(verdict said) { return {said, {}, {}, 0}; }
+
+line_reading checked_definition(std::string_view name, uint32_t value) {
+    if (value > 0xffff) return {verdict::outside, name, {}, value};
+    if (name.size() > symbol_table::MAX_NAME_LENGTH)
+        return {verdict::name_too_long, name, {}, value};
+    return {verdict::definition, name, {}, value};
 }
 
 // "4000 start" or "start 4000": two words, one a name and one an address;
 // where either could be either, the first is the address.
-std::optional<symbol_line> parse_plain_pair(std::string_view line) {
+std::optional<line_reading> read_plain_pair(std::string_view line) {
     const size_t gap = find_gap(line);
     if (gap == std::string_view::npos) return std::nullopt;
     const std::string_view first = line.substr(0, gap);
@@ -109,16 +146,13 @@ std::optional<symbol_line> parse_plain_pair(std::string_view line) {
     return std::nullopt;
 }
 
-}  // namespace
-
-symbol_line parse_symbol_line(std::string_view line) {
+line_reading read_symbol_line(std::string_view line) {
     line = trim(line.substr(0, line.find(';')));
-    if (line.empty()) return no_definition{};
+    if (line.empty()) return {};
 
-    if (const std::optional<symbol_line> pair = parse_plain_pair(line)) return *pair;
+    if (const std::optional<line_reading> pair = read_plain_pair(line)) return *pair;
     size_t end = 0;
-    if (!is_name_start(line[0]))
-        return line_error{std::string("malformed symbol line: ") + EXPECTED_FORMS};
+    if (!is_name_start(line[0])) return wrong(verdict::malformed);
     while (end < line.size() && is_name_char(line[end])) ++end;
     const std::string_view name = line.substr(0, end);
     std::string_view rest = line.substr(end);
@@ -133,13 +167,40 @@ symbol_line parse_symbol_line(std::string_view line) {
                is_blank(rest[3])) {
         value = trim(rest.substr(3));
     } else {
-        return line_error{std::string("malformed symbol line: ") + EXPECTED_FORMS};
+        return wrong(verdict::malformed);
     }
-    if (value.empty()) return line_error{"malformed symbol line: no value after the name"};
+    if (value.empty()) return wrong(verdict::no_value);
 
     const std::optional<uint32_t> number = parse_value(value);
-    if (!number) return line_error{quoted_user_text(value) + " is not a number"};
+    if (!number) return {verdict::not_a_number, name, value, 0};
     return checked_definition(name, *number);
+}
+
+// Counts a line that cannot be read; true for the first, whose text the
+// warning quotes. A line of several entries counts once.
+template <typename skipped_lines>
+bool count_skipped(skipped_lines& skipped, std::string_view line, size_t line_number) {
+    if (skipped.last_line == line_number) return false;
+    skipped.last_line = line_number;
+    if (skipped.count++ != 0) return false;
+    skipped.first_line = line_number;
+    skipped.first_text = std::string(trim(line));
+    return true;
+}
+
+}  // namespace
+
+symbol_line parse_symbol_line(std::string_view line) {
+    const line_reading reading = read_symbol_line(line);
+    switch (reading.said) {
+        case verdict::nothing:
+            return no_definition{};
+        case verdict::definition:
+            return symbol_definition{std::string(reading.name),
+                                     static_cast<uint16_t>(reading.value)};
+        default:
+            return line_error{message_of(reading)};
+    }
 }
 
 // Line 0: the entry of files_ is a whole place already.
@@ -156,7 +217,8 @@ const symbol_file_reader::first_definition* symbol_file_reader::find(std::string
         const uint32_t slot = slots_[at];
         if (slot == 0) return nullptr;
         const first_definition& d = defined_[slot - 1];
-        if (d.hash == hash && d.name == name) return &d;
+        if (d.hash == hash && std::string_view(names_).substr(d.name_start, d.name_length) == name)
+            return &d;
     }
 }
 
@@ -200,12 +262,22 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
         const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
         table_.reserve(lines);
         make_room(lines);
+        names_.reserve(names_.size() + text.size());
         size_t line_number = 0;
         while (!text.empty()) {
             const size_t newline = text.find('\n');
             const std::string_view line = text.substr(0, newline);
             text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-            take(parse_symbol_line(line), line, file_index, ++line_number, skipped, defined);
+            ++line_number;
+            const line_reading reading = read_symbol_line(line);
+            if (reading.said == verdict::definition) {
+                ++defined;
+                define(reading.name, static_cast<uint16_t>(reading.value), false, file_index,
+                       line_number);
+            } else if (reading.said != verdict::nothing &&
+                       count_skipped(skipped, line, line_number)) {
+                skipped.first_message = message_of(reading);
+            }
         }
     }
     if (skipped.count == 0) return;
@@ -224,34 +296,30 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
 void symbol_file_reader::take(const symbol_line& parsed, std::string_view line, uint32_t file,
                               size_t line_number, skipped_lines& skipped, size_t& defined) {
     if (const auto* error = std::get_if<line_error>(&parsed)) {
-        // A line of several entries counts once.
-        if (skipped.last_line == line_number) return;
-        skipped.last_line = line_number;
-        if (skipped.count++ == 0) {
-            skipped.first_line = line_number;
-            skipped.first_text = std::string(trim(line));
-            skipped.first_message = error->message;
-        }
+        if (count_skipped(skipped, line, line_number)) skipped.first_message = error->message;
     } else if (const auto* relative = std::get_if<relative_definition>(&parsed)) {
         pending_.push_back({*relative, files_[file], place(file, line_number)});
         ++defined;
     } else if (const auto* definition = std::get_if<symbol_definition>(&parsed)) {
         ++defined;
-        define(*definition, file, line_number);
+        define(definition->name, definition->address, definition->function, file, line_number);
     }
 }
 
-void symbol_file_reader::define(const symbol_definition& definition, uint32_t file, size_t line) {
-    const size_t hash = std::hash<std::string_view>()(definition.name);
-    const first_definition* first = find(definition.name, hash);
+void symbol_file_reader::define(std::string_view name, uint16_t address, bool function,
+                                uint32_t file, size_t line) {
+    const size_t hash = std::hash<std::string_view>()(name);
+    const first_definition* first = find(name, hash);
     if (!first) {
-        table_.add(definition.name, definition.address);
-        if (definition.function) functions_.push_back(definition.address);
-        remember({definition.name, hash, definition.address, file, line});
-    } else if (first->address != definition.address) {
-        warn(place(file, line) + ": " + quoted_user_text(definition.name) +
-             " is defined again as " + hex16(definition.address) + "; its first definition, " +
-             hex16(first->address) + " at " + place(first->file, first->line) + ", stands");
+        table_.add(std::string(name), address);
+        if (function) functions_.push_back(address);
+        const auto name_start = static_cast<uint32_t>(names_.size());
+        names_ += name;
+        remember({name_start, static_cast<uint16_t>(name.size()), address, file, line, hash});
+    } else if (first->address != address) {
+        warn(place(file, line) + ": " + quoted_user_text(name) + " is defined again as " +
+             hex16(address) + "; its first definition, " + hex16(first->address) + " at " +
+             place(first->file, first->line) + ", stands");
     }
 }
 
@@ -266,7 +334,7 @@ void symbol_file_reader::finish() {
         // A placed definition carries its place as text.
         const auto file = static_cast<uint32_t>(files_.size());
         files_.push_back(where);
-        define(definition, file, 0);
+        define(definition.name, definition.address, definition.function, file, 0);
     }
     for (const std::string& warning : placed.warnings) warn(warning);
     pending_.clear();

@@ -45,14 +45,15 @@ public:
     const std::vector<uint16_t>& functions() const { return functions_; }
 
 private:
-    // Where a name was first defined, as numbers: the text of a place is
-    // made only for a message.
+    // Where a name was first defined, as numbers: the name lies in names_,
+    // and the text of a place is made only for a message.
     struct first_definition {
-        std::string name;
-        size_t hash;
+        uint32_t name_start;
+        uint16_t name_length;
         uint16_t address;
         uint32_t file;  // into files_
         size_t line;
+        size_t hash;
     };
     struct skipped_lines {
         size_t count = 0;
@@ -63,7 +64,7 @@ private:
     };
     void take(const symbol_line& parsed, std::string_view line, uint32_t file, size_t line_number,
               skipped_lines& skipped, size_t& defined);
-    void define(const symbol_definition& definition, uint32_t file, size_t line);
+    void define(std::string_view name, uint16_t address, bool function, uint32_t file, size_t line);
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.
     const first_definition* find(std::string_view name, size_t hash) const;
@@ -77,6 +78,7 @@ private:
     // holds an index into defined_ plus one, or 0 when it is free. A table of
     // its own rather than a node for each of tens of thousands of names.
     std::vector<first_definition> defined_;
+    std::string names_;  // the names of defined_, one after another
     std::vector<uint32_t> slots_;
     std::vector<uint16_t> functions_;
     std::vector<relative_symbol> pending_;

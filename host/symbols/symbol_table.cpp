@@ -25,14 +25,22 @@ void symbol_table::sort() const {
     if (symbols_.size() < LARGE_TABLE) {
         std::stable_sort(symbols_.begin(), symbols_.end(), address_below);
     } else {
-        // A counting sort by address: as stable, and each symbol moves once.
+        // A counting sort by address, as stable: each symbol's place is
+        // counted, then the symbols are swapped along the cycles of places,
+        // in the table itself rather than in a second one.
         std::vector<uint32_t> first(ADDRESSES + 1, 0);
         for (const symbol& s : symbols_) ++first[s.address + 1u];
         for (size_t address = 1; address <= ADDRESSES; ++address)
             first[address] += first[address - 1];
-        std::vector<symbol> sorted(symbols_.size());
-        for (symbol& s : symbols_) sorted[first[s.address]++] = std::move(s);
-        symbols_.swap(sorted);
+        std::vector<uint32_t> place(symbols_.size());
+        for (size_t i = 0; i < symbols_.size(); ++i) place[i] = first[symbols_[i].address]++;
+        for (size_t i = 0; i < symbols_.size(); ++i) {
+            while (place[i] != i) {
+                const uint32_t to = place[i];
+                std::swap(symbols_[i], symbols_[to]);
+                std::swap(place[i], place[to]);
+            }
+        }
     }
     sorted_ = true;
 }

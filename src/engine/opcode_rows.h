@@ -39,16 +39,32 @@ struct alignas(32) opcode_row {
     operand_kind kind = NO_OPERAND;
     char after[ROW_AFTER_SIZE] = {};  // the text after the operand, "),a" and the like
     uint8_t after_length = 0;
+    // How put_whole_row moves the text and its NUL, n characters in all:
+    // pairs of moves of two, four and eight characters, the second of each
+    // pair ending at the NUL. A pair wider than n goes to a scratch place.
+    uint8_t two_end = 0;   // n - 2
+    uint8_t four_end = 0;  // n - 4, or 0 where four do not fit
+    uint8_t eight_end = 0;
+    bool four_fit = false;
+    bool eight_fit = false;
 
     template <size_t N, size_t M = 1>
     constexpr opcode_row(const char (&t)[N], operand_kind k = NO_OPERAND, const char (&a)[M] = "")
-        : length(N - 1), kind(k), after_length(M - 1) {
+        : length(N - 1),
+          kind(k),
+          after_length(M - 1),
+          two_end(N >= 2 ? N - 2 : 0),
+          four_end(N >= 4 ? N - 4 : 0),
+          eight_end(N >= 8 ? N - 8 : 0),
+          four_fit(N >= 4),
+          eight_fit(N >= 8) {
         static_assert(N <= ROW_TEXT_SIZE, "a row's text and its NUL fit its room");
         static_assert(M <= ROW_AFTER_SIZE, "a row's text after the operand fits its room");
         for (size_t i = 0; i + 1 < N; ++i) text[i] = t[i];
         for (size_t i = 0; i + 1 < M; ++i) after[i] = a[i];
     }
 };
+static_assert(sizeof(opcode_row) == 32, "a row is thirty-two bytes");
 
 // Indexed by the opcode byte.
 extern const opcode_row UNPREFIXED_ROWS[256];
@@ -56,28 +72,17 @@ extern const opcode_row UNPREFIXED_ROWS[256];
 // A row's whole text and its NUL, 3 to 16 characters, in straight code:
 // a branch on the length is taken for some texts whichever way the code is
 // laid out, and on this machine a taken branch is a good part of a whole
-// text's time. Pairs of overlapping moves of two, four and eight
-// characters cover every length; a pair wider than the text moves the
-// text's first characters to a scratch place instead, both chosen by masks.
+// text's time. The row says where each pair of moves goes.
 inline void put_whole_row(char* at, const opcode_row& row) {
     char scratch[8];
-    const size_t n = row.length + 1u;
-    const uintptr_t four_fits = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(n >= 4);
-    const uintptr_t eight_fits = static_cast<uintptr_t>(0) - static_cast<uintptr_t>(n >= 8);
-    const auto place = [&](uintptr_t fits) {
-        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(at) & fits) |
-                                       (reinterpret_cast<uintptr_t>(scratch) & ~fits));
-    };
-    char* const four = place(four_fits);
-    char* const eight = place(eight_fits);
-    const size_t four_end = (n - 4) & four_fits;
-    const size_t eight_end = (n - 8) & eight_fits;
+    char* const four = row.four_fit ? at : scratch;
+    char* const eight = row.eight_fit ? at : scratch;
     std::memcpy(at, row.text, 2);
-    std::memcpy(at + n - 2, row.text + n - 2, 2);
+    std::memcpy(at + row.two_end, row.text + row.two_end, 2);
     std::memcpy(four, row.text, 4);
-    std::memcpy(four + four_end, row.text + four_end, 4);
+    std::memcpy(four + row.four_end, row.text + row.four_end, 4);
     std::memcpy(eight, row.text, 8);
-    std::memcpy(eight + eight_end, row.text + eight_end, 8);
+    std::memcpy(eight + row.eight_end, row.text + row.eight_end, 8);
 }
 
 }  // namespace dir80

@@ -2,6 +2,8 @@
 // dir80: the command line made into a project's settings, the project
 // loaded, analysed and written, and every output written at once. Every
 // failure ends the run before anything is written.
+#include <malloc.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -19,7 +21,16 @@ using namespace dir80_host;
 
 int run(settings run_settings, const char* argv0) {
     run_settings.project.module.program_path = argv0;
-    project disassembly(run_settings.project, std::cerr);
+    // Not taken apart at the end: its memory goes back with the process at
+    // once, where freeing its many parts one by one costs a good part of a
+    // run with a large control file. Held by a static, so that leak
+    // checkers see it still in use; a later run in the same process (the
+    // pipeline fuzzer's) frees the one before.
+    static project* lasting = nullptr;
+    delete lasting;
+    lasting = nullptr;
+    lasting = new project(run_settings.project, std::cerr);
+    project& disassembly = *lasting;
     if (run_settings.list_blocks) {
         write_output(disassembly.tape_blocks_text(), run_settings.output_file);
         return 0;
@@ -28,8 +39,9 @@ int run(settings run_settings, const char* argv0) {
     disassembly.analyse();
     const bool page = !run_settings.html_file.empty();
     std::vector<output_file> outputs;
-    outputs.push_back({page ? run_settings.html_file : run_settings.output_file,
-                       disassembly.main_text()});
+    // Made while it is written, so that a long listing is never held whole.
+    outputs.push_back({page ? run_settings.html_file : run_settings.output_file, {},
+                       [&](const text_sink& sink) { disassembly.write_main_text(sink); }});
     if (!run_settings.control_output.empty()) {
         outputs.push_back({run_settings.control_output, disassembly.control_file_text()});
     }
@@ -50,6 +62,12 @@ int run(settings run_settings, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory freed on the way is kept for what comes after rather than
+    // handed back and faulted in anew: a fresh page costs more than the
+    // work done on it (microseconds in a virtual machine), and a run is
+    // short. 32 MiB is the most the allocator takes for its threshold.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     try {
         command_line parsed = parse_command_line(argc, argv);
         if (!parsed.run) return parsed.exit_status;
