@@ -30,10 +30,14 @@ const char* prefix_of(label_kind kind) {
     }
 }
 
-std::string name_for(label_kind kind, uint32_t address,
+std::string name_for(label_kind kind, uint32_t address, bank_id bank,
                      const std::unordered_set<std::string>& taken) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%s%04x", prefix_of(kind), address);
+    char text[24];
+    if (bank == NO_BANK) {
+        std::snprintf(text, sizeof text, "%s%04x", prefix_of(kind), address);
+    } else {
+        std::snprintf(text, sizeof text, "%s%02x_%04x", prefix_of(kind), static_cast<unsigned>(bank), address);
+    }
     std::string name = text;
     for (int suffix = 2; taken.count(name) != 0; ++suffix) {
         name = std::string(text) + "_" + std::to_string(suffix);
@@ -61,7 +65,7 @@ bool entered_from_before(const code_map& map, const memory_image& image, uint16_
 }  // namespace
 
 symbol_table make_labels(const code_map& map, const memory_image& image, const symbol_table& user,
-                         bool data_labels) {
+                         bool data_labels, bank_id bank) {
     std::vector<label_kind> kinds(memory_image::SIZE, NO_LABEL);
     const auto mark = [&](uint16_t address, label_kind kind) {
         if (kind > kinds[address]) kinds[address] = kind;
@@ -125,7 +129,7 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
         if (kinds[address] == NO_LABEL) continue;
         const auto at = static_cast<uint16_t>(address);
         if (user.lookup(at, 0)) continue;
-        labels.add(name_for(kinds[address], address, taken), at);
+        labels.add(name_for(kinds[address], address, bank, taken), at);
     }
     return labels;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "image/banked_image.h"
 #include "image/memory_image.h"
 #include "module/module_loader.h"
 #include "output/line_writer.h"
@@ -23,9 +24,10 @@ constexpr size_t REFERENCE_COLUMN = 48;
 
 class listing_writer : public line_writer {
 public:
-    // Appends to out. The module answers the reference columns.
+    // Appends to out. The module answers the reference columns. The lines
+    // of a switched bank's view carry bank in their addresses.
     listing_writer(const module_api& module, const memory_image& image,
-                   const listing_options& options, std::string& out);
+                   const listing_options& options, std::string& out, bank_id bank = NO_BANK);
 
     void expect(uint32_t loaded_bytes) override;
     void region(uint32_t address) override;
@@ -55,6 +57,7 @@ private:
     const memory_image& image_;
     const listing_options options_;
     std::string& out_;
+    const bank_id bank_;
     const char* origin_ = "";  // for the next instruction line
 };
 

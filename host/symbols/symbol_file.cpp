@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "errors.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
 #include "warnings.h"
@@ -101,6 +102,15 @@ std::optional<symbol_line> parse_plain_pair(std::string_view line) {
     if (is_name(second)) {
         if (const auto address = parse_pair_address(first))
             return checked_definition(second, *address);
+        // "03:8123 name": bank and address, both hexadecimal.
+        const std::optional<bank_split> split = split_bank_prefix(first);
+        if (split && split->bank != NO_BANK) {
+            if (const auto address = parse_pair_address(split->rest)) {
+                symbol_line parsed = checked_definition(second, *address);
+                if (auto* definition = std::get_if<symbol_definition>(&parsed)) definition->bank = split->bank;
+                return parsed;
+            }
+        }
     }
     if (is_name(first)) {
         if (const auto address = parse_pair_address(second))
@@ -245,8 +255,14 @@ void symbol_file_reader::define(const symbol_definition& definition, uint32_t fi
     const size_t hash = std::hash<std::string_view>()(definition.name);
     const first_definition* first = find(definition.name, hash);
     if (!first) {
-        table_.add(definition.name, definition.address);
-        if (definition.function) functions_.push_back(definition.address);
+        if (definition.bank == NO_BANK) {
+            table_.add(definition.name, definition.address);
+            if (definition.function) functions_.push_back(definition.address);
+        } else if (banked_) {
+            banked_->push_back({definition.bank, {definition.name, definition.address}});
+        } else if (banked_left_out_++ == 0) {
+            first_banked_left_out_ = place(file, line);
+        }
         remember({definition.name, hash, definition.address, file, line});
     } else if (first->address != definition.address) {
         warn(place(file, line) + ": " + quoted_user_text(definition.name) + " is defined again as " +
@@ -270,6 +286,12 @@ void symbol_file_reader::finish() {
     }
     for (const std::string& warning : placed.warnings) warn(warning);
     pending_.clear();
+    if (banked_left_out_ > 0) {
+        warn(first_banked_left_out_ + ": " + std::to_string(banked_left_out_) +
+             (banked_left_out_ == 1 ? " name carries a bank" : " names carry a bank") +
+             ", and the image has no banks: left out");
+        banked_left_out_ = 0;
+    }
 }
 
 void load_symbols(std::string_view text, const std::string& file, symbol_table& table) {

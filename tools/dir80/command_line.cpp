@@ -4,9 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "analysis/bank_helpers.h"
 #include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 #include "errors.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 #include "option_conventions.h"
 #include "quoted_text.h"
@@ -224,6 +226,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
     std::vector<std::string> tape_blocks;
     std::vector<std::string> inline_texts;
     std::vector<std::string> dispatch_texts;
+    std::vector<std::string> bank_call_texts;
+    std::string mapper;
     bool no_guess = false, no_xrefs = false;
     bool no_bytes = false, no_names = false, no_annotations = false, mtx = false;
     std::string option_text;
@@ -249,8 +253,13 @@ command_line parse_command_line(int argc, const char* const* argv) {
         ->type_name("VERSION");
     app.add_option("--rom", result.project.input.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
         ->type_name("FILE");
-    app.add_option("--page", page, "RAM bank (0-7) to show at 0xc000 of a 128K snapshot")
+    app.add_option("--page", page,
+                   "RAM bank (0-7) to show alone at 0xc000 of a 128K snapshot (else all eight)")
         ->type_name("N");
+    app.add_option("--mapper", mapper,
+                   "MSX MegaROM mapper: ascii8, ascii16, konami or konami-scc (default: told from the "
+                   "code's stores)")
+        ->type_name("NAME");
     app.add_option("--tape-block", tape_blocks,
                    "Load the CODE file of tape block N (see --list-blocks)")
         ->type_name("N");
@@ -294,6 +303,11 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "ADDR jumps through a table: RULE PLACE,ENTRIES[,COUNT], as hl,words or "
                    "inline,offsets")
         ->type_name("ADDR:RULE");
+    app.add_option("--bank-call", bank_call_texts,
+                   "ADDR switches banks for its callers; FORM a,hl (bank in a, address in hl), "
+                   "inline (bank and address after the call), inline-word or a@ADDR (maps a's bank "
+                   "into ADDR's slot)")
+        ->type_name("ADDR:FORM");
     app.add_option("--execution-map", result.project.analysis.execution_maps,
                    "Trace code from the addresses an emulator executed")
         ->type_name("FILE");
@@ -417,9 +431,29 @@ command_line parse_command_line(int argc, const char* const* argv) {
     result.project.output.range.end = optional_address("--end", end);
     result.project.output.range.length = optional_count("--length", length, memory_image::SIZE);
     for (const std::string& entry : entries) {
-        const std::optional<uint32_t> address = optional_address("--entry", entry);
+        // BANK:ADDR names an address of a switched bank.
+        const std::optional<bank_split> split = split_bank_prefix(entry);
+        if (!split) {
+            throw usage_error("--entry: " + quoted_user_text(entry) +
+                              " has no bank of one or two hexadecimal digits before its colon");
+        }
+        const std::optional<uint32_t> address = optional_address("--entry", std::string(split->rest));
         if (!address) throw usage_error("--entry: no address given");
-        result.project.analysis.entries.push_back(*address);
+        if (split->bank != NO_BANK) {
+            result.project.analysis.bank_entries.emplace_back(split->bank, static_cast<uint16_t>(*address));
+        } else {
+            result.project.analysis.entries.push_back(*address);
+        }
+    }
+    for (const std::string& text : bank_call_texts) {
+        result.project.analysis.bank_calls.push_back(parse_bank_call("--bank-call", text));
+    }
+    if (!mapper.empty()) {
+        result.project.input.mapper = msx_mapper_named(mapper);
+        if (!result.project.input.mapper) {
+            throw usage_error("--mapper: " + quoted_user_text(mapper) +
+                              " is not a mapper (ascii8, ascii16, konami or konami-scc)");
+        }
     }
     for (const std::string& text : inline_texts) {
         result.project.analysis.inline_rules.push_back(parse_inline_rule("--inline", text));
@@ -459,6 +493,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     output.form = assembly               ? output_form::source
                   : result.html_file.empty() ? output_form::listing
                                              : output_form::page;
+    output.main_file = result.output_file;
     output.control_file = !result.control_output.empty();
     output.symbol_file = !result.symbols_output.empty();
     output.execution_map = !result.execution_map_output.empty();

@@ -30,6 +30,8 @@ int run(settings run_settings, const char* argv0) {
     std::vector<output_file> outputs;
     outputs.push_back({page ? run_settings.html_file : run_settings.output_file,
                        disassembly.main_text()});
+    // A program with banks: one source per bank beside it.
+    for (auto& [file, text] : disassembly.source_files()) outputs.push_back({file, std::move(text)});
     if (!run_settings.control_output.empty()) {
         outputs.push_back({run_settings.control_output, disassembly.control_file_text()});
     }

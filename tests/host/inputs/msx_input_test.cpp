@@ -102,9 +102,10 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
         {header(0x4008, 0, 0, 0) + page,
          "t.rom: the MSX cartridge header's INIT address 0x4008 lies outside the cartridge past "
          "its header (0x4010-0x7fff)"},
+        // Past 32 KiB a cartridge is a MegaROM, whose mapper its code shows.
         {header(0x4010, 0, 0, 0) + std::string(0x8000, '\0'),
-         "t.rom: 32784 bytes is more than the 32 KiB an MSX cartridge shows without a mapper, "
-         "which dir80 does not model"},
+         "t.rom: 32784 bytes, more than a plain cartridge's 32 KiB, and no store to any mapper's "
+         "switching addresses: give --mapper ascii8, ascii16, konami or konami-scc"},
     };
     for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.message);
     EXPECT_EQ(load_error(header(0x8010, 0, 0, 0) + page), "no error");  // at 0x8000
