@@ -91,6 +91,23 @@ void list_banks_by_writes(const std::vector<uint8_t>& rom, banked_image& banked,
         if (rom[at] == LD_A_N && rom[at + 2] == LD_NN_A) record(word_at(rom, at + 3), rom[at + 1]);
         if (rom[at] == LD_HL_NN && rom[at + 3] == LD_HL_N) record(word_at(rom, at + 1), rom[at + 4]);
     }
+    // Every store to a slot's register counts for the slot data pages use.
+    std::vector<uint32_t> per_slot(slots, 0);
+    for (size_t at = 0; at + 2 < rom.size(); ++at) {
+        if (rom[at] != LD_NN_A) continue;
+        const int slot = switching.slot_switched_by_store(word_at(rom, at + 1));
+        if (slot >= 0) ++per_slot[static_cast<size_t>(slot)];
+    }
+    const auto busiest = std::max_element(per_slot.begin(), per_slot.end());
+    std::vector<uint8_t> switchable;
+    for (size_t slot = 0; slot < slots; ++slot) {
+        if (switching.slots[slot].by_store) switchable.push_back(static_cast<uint8_t>(slot));
+    }
+    const auto fallback = [&](uint32_t bank) -> uint8_t {
+        if (default_slot) return default_slot(bank);
+        if (*busiest > 0) return static_cast<uint8_t>(busiest - per_slot.begin());
+        return switchable.empty() ? 0 : switchable[bank % switchable.size()];
+    };
     for (uint32_t bank = 0; bank < switching.bank_count; ++bank) {
         const auto id = static_cast<bank_id>(bank);
         if (switching.listed_at[bank] != NOT_LISTED) continue;
@@ -105,7 +122,7 @@ void list_banks_by_writes(const std::vector<uint8_t>& rom, banked_image& banked,
         for (size_t slot = 0; slot < slots && switching.listed_at[bank] == NOT_LISTED; ++slot) {
             if (switching.slots[slot].at_reset == id) banked.list(id, static_cast<uint8_t>(slot), listed_by::reset);
         }
-        if (switching.listed_at[bank] == NOT_LISTED) banked.list(id, default_slot(bank), listed_by::default_slot);
+        if (switching.listed_at[bank] == NOT_LISTED) banked.list(id, fallback(bank), listed_by::default_slot);
     }
 }
 

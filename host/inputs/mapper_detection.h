@@ -37,7 +37,10 @@ std::string evidence_text(const mapper_guess& guess);
 
 // Lists each bank of switching not listed yet in a slot: where the ROM's
 // constant writes switch it most often (a tie goes to the lower slot),
-// else where the reset shows it first, else at default_slot(bank).
+// else where the reset shows it first, else at default_slot(bank), or
+// without one where the code switches banks most (the slot its data
+// pages go through), or with no writes at all the n-th slot with a
+// register for bank n, round again.
 void list_banks_by_writes(const std::vector<uint8_t>& rom, banked_image& banked,
                           uint8_t (*default_slot)(uint32_t bank));
 

@@ -7,17 +7,6 @@
 
 namespace dir80_host {
 
-namespace {
-
-// Pages the code never switches with a constant stand where a plain
-// 32 KiB cartridge would show them: page n at the n-th slot, round again.
-uint8_t linear_slot_8k(uint32_t page) { return static_cast<uint8_t>(page % 4); }
-uint8_t linear_slot_16k(uint32_t page) { return static_cast<uint8_t>(page % 2); }
-// Konami's first slot holds page 0 for good.
-uint8_t linear_slot_konami(uint32_t page) { return static_cast<uint8_t>(1 + (page - 1) % 3); }
-
-}  // namespace
-
 void load_megarom_pages(std::string_view content, const input_request& request,
                         loaded_program& program) {
     const std::string& file = request.file;
@@ -50,10 +39,7 @@ void load_megarom_pages(std::string_view content, const input_request& request,
     banked.file = file;
     // The BIOS finds the header in page 0 at 0x4000.
     banked.list(0, 0, listed_by::machine);
-    list_banks_by_writes(rom, banked,
-                         kind == mapper_kind::ascii16  ? linear_slot_16k
-                         : kind == mapper_kind::konami ? linear_slot_konami
-                                                       : linear_slot_8k);
+    list_banks_by_writes(rom, banked, nullptr);
     for (uint32_t page = 0; page < pages; ++page) {
         const size_t slot = banked.switching.listed_at[page];
         if (banked.switching.switched(slot)) continue;

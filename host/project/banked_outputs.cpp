@@ -4,6 +4,7 @@
 // code refers to in other banks by their labels; one source per bank; one
 // control file and one symbol file for all.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "analysis/code_labels.h"
@@ -15,6 +16,7 @@
 #include "module/option_words.h"
 #include "output/address_loop.h"
 #include "output/assembly_writer.h"
+#include "output/html/html_writer.h"
 #include "output/listing_writer.h"
 #include "project/banked_project.h"
 #include "project/project_parts.h"
@@ -113,9 +115,63 @@ std::string banked_project::listing_text(const module_api& module) const {
     return out;
 }
 
+// One page: a map per view, every view's labels in the index, and links
+// across views, a name of another view linking to its line there.
 std::string banked_project::page_text(const module_api& module) const {
-    static_cast<void>(module);
-    throw usage_error("--html does not show a program with banks yet");
+    const output_settings& output = settings_.output;
+    std::unordered_map<std::string, std::string> anchors;
+    for (const view& v : views_) {
+        const memory_image image = image_of(v);
+        for (const symbol_table* table : {&v.symbols, &v.labels}) {
+            for (const symbol& s : table->symbols()) {
+                if (image.loaded(s.address)) anchors.emplace(s.name, anchor_href(v.bank, 'l', s.address));
+            }
+        }
+    }
+    std::vector<page_parts> parts;
+    std::vector<std::string> headings;
+    size_t code_before = 0;
+    size_t data_before = 0;
+    for (const view& v : views_) {
+        const memory_image image = image_of(v);
+        const std::optional<address_range> range = range_in(v, image);
+        if (!range) continue;
+        const served names = served_names(v);
+        serve_callbacks(image, names.user, settings_.symbol_reach, &names.labels);
+        serve_operand_names(&names.operands);
+        std::unordered_map<std::string, std::string> elsewhere;
+        const auto link_elsewhere = [&](const std::string& name) {
+            const auto found = anchors.find(name);
+            if (found != anchors.end()) elsewhere.emplace(name, found->second);
+        };
+        for (const operand_name& name : names.operands) link_elsewhere(name.name.name);
+        if (v.bank != NO_BANK) {
+            for (const symbol& s : views_.front().symbols.symbols()) link_elsewhere(s.name);
+            for (const symbol& s : views_.front().labels.symbols()) link_elsewhere(s.name);
+        }
+        const code_map map = layout_map(v);
+        const code_layout layout = layout_of(map, labels_by_address(names.user, names.labels),
+                                             v.plan ? &*v.plan : nullptr, false);
+        html_page_facts facts{output.page_title, output.listing.byte_column,
+                              labels_by_address(v.symbols, v.labels),
+                              output.cross_references ? map.cross_references : std::vector<cross_reference>{},
+                              &map};
+        facts.span = {v.first, v.size, v.bank};
+        facts.elsewhere = &elsewhere;
+        facts.index_code_before = code_before;
+        facts.index_data_before = data_before;
+        html_writer writer(image, std::move(facts));
+        write_lines(module, image, *range, &layout, writer);
+        parts.push_back(writer.parts());
+        code_before += parts.back().code_count;
+        data_before += parts.back().data_count;
+        headings.push_back(v.bank == NO_BANK ? std::string()
+                                             : "Bank " + bank_number_text(v.bank) + " at " +
+                                                   span_text(v.first, v.first + v.size - 1));
+    }
+    serve_operand_names(nullptr);
+    if (parts.empty()) resolve_range(output.range, memory_image{});
+    return page_around(output.page_title, headings, parts, true);
 }
 
 std::string banked_project::bank_source(const module_api& module, bank_id bank) const {

@@ -132,7 +132,10 @@ void banked_project::relist_from_user() {
     for (const auto& [bank, address] : settings_.analysis.bank_entries) name(bank, address);
     for (const banked_symbol& s : bank_symbols_) name(s.bank, s.named.address);
     if (!have_decisions_) return;
-    for (const control_block& item : decisions_.blocks) name(item.bank, item.address);
+    // An i block declares nothing: a bank's closing one stands past its end.
+    for (const control_block& item : decisions_.blocks) {
+        if (item.kind != block_kind::ignore) name(item.bank, item.address);
+    }
     for (const control_label& item : decisions_.labels) name(item.bank, item.address);
     for (const control_setting& item : decisions_.settings) name(item.bank, item.address);
 }
@@ -242,7 +245,8 @@ void banked_project::split_control_file() {
             throw input_error(control_line_prefix(decisions_, line.place.line) + "the image has no bank " +
                               bank_number_text(bank));
         }
-        if (address < switching.first_of(bank) || address > switching.last_of(bank)) {
+        // The end of a bank is where its closing block stands.
+        if (address < switching.first_of(bank) || address > switching.last_of(bank) + 1) {
             throw input_error(control_line_prefix(decisions_, line.place.line) +
                               bank_address_text(bank, address) + " lies outside bank " + bank_number_text(bank) +
                               ", which is listed at " + hex16(switching.first_of(bank)) + "-" +
@@ -310,7 +314,13 @@ void banked_project::build_requests() {
     default_rules_ = inline_rules.size();
     inline_rules.insert(inline_rules.end(), analysis.inline_rules.begin(), analysis.inline_rules.end());
     std::vector<dispatch_rule> dispatch_rules = analysis.dispatch_rules;
+    // The user's rules, then what an earlier round of the analysis found.
+    std::vector<bank_helper> found;
+    for (const bank_helper& helper : helpers_) {
+        if (!helper.user) found.push_back(helper);
+    }
     helpers_ = analysis.bank_calls;
+    helper_rules_.clear();
     bool guess = analysis.guess;
     bool data_labels = analysis.data_labels;
     for (const view& v : views_) {
@@ -320,6 +330,11 @@ void banked_project::build_requests() {
         helpers_.insert(helpers_.end(), v.plan->bank_calls.begin(), v.plan->bank_calls.end());
         guess = guess && !v.plan->no_guess;
         data_labels = data_labels || v.plan->data_labels;
+    }
+    for (const bank_helper& helper : found) {
+        if (std::none_of(helpers_.begin(), helpers_.end(), [&](const bank_helper& h) { return same_helper(h, helper); })) {
+            helpers_.push_back(helper);
+        }
     }
     // A far call's in-line bank and address are data after its call.
     for (const bank_helper& helper : helpers_) {
