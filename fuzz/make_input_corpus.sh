@@ -26,6 +26,11 @@ seed tape_input tap_block_5 94 $fixtures/sample.tap
 seed tape_input tap_truncated 00 $fixtures/truncated.tap
 seed tape_input tzx 01 $fixtures/sample.tzx
 seed tape_input tzx_turbo 01 $fixtures/turbo_loader.tzx
+seed tape_input tzx_128k_kept 41 $fixtures/banks128.tzx
+seed tape_input tap_block_4_at d0 $fixtures/headerless.tap
+seed rzx_input play "" $fixtures/play.rzx
+seed rzx_input play_packed "" $fixtures/play_packed.rzx
+head -c 300 $fixtures/play.rzx >corpus/rzx_input/play_cut
 seed cpm_input hello "" $fixtures/hello.com
 seed msx_input cart16 "" $fixtures/cart16.rom
 seed msx_input basic_cart "" $fixtures/basic_cart.rom

@@ -85,10 +85,12 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
         const byte_role role = map.roles[reference.target];
         if (code_kind && role == byte_role::instruction_start) {
             mark(reference.target, JUMP_LABEL);
-        } else if (reference.kind == reference_kind::listed && role != byte_role::instruction_inside) {
+        } else if (reference.kind == reference_kind::listed &&
+                   role != byte_role::instruction_inside) {
             // A word of a declared word block names data: a reference all the same.
             mark(reference.target, DATA_LABEL);
-        } else if ((reference.kind == reference_kind::load || reference.kind == reference_kind::access) &&
+        } else if ((reference.kind == reference_kind::load ||
+                    reference.kind == reference_kind::access) &&
                    role == byte_role::word) {
             mark(reference.target, TABLE_LABEL);
         }

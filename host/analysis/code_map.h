@@ -78,7 +78,8 @@ struct code_map {
     // Tables of code addresses, ascending: those the analysis found and
     // declared word blocks whose words are code addresses.
     std::vector<uint16_t> tables;
-    std::vector<uint16_t> offset_tables;  // tables of offsets to code (or keys and offsets), ascending
+    std::vector<uint16_t>
+        offset_tables;  // tables of offsets to code (or keys and offsets), ascending
     std::vector<jump_row> jump_rows;                // guessed jump tables, ascending
     std::vector<address_note> guesses;  // sorted: code that only a guess found, and why
     // Where two of the user's declarations cannot both hold, sorted; each

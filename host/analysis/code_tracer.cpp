@@ -52,20 +52,29 @@ struct pending_path {
 
 const char* entries_text(dispatch_entries kind) {
     switch (kind) {
-        case dispatch_entries::words: return "a table of addresses";
-        case dispatch_entries::keyed_words: return "a table of keys and addresses";
-        case dispatch_entries::keyed_offsets: return "a table of keys and offsets";
-        default: return "a table of offsets";
+        case dispatch_entries::words:
+            return "a table of addresses";
+        case dispatch_entries::keyed_words:
+            return "a table of keys and addresses";
+        case dispatch_entries::keyed_offsets:
+            return "a table of keys and offsets";
+        default:
+            return "a table of offsets";
     }
 }
 
 dispatch_entries entries_of(table_shape shape) {
     switch (shape) {
-        case table_shape::offsets: return dispatch_entries::offsets;
-        case table_shape::keyed_words: return dispatch_entries::keyed_words;
-        case table_shape::keyed_offsets: return dispatch_entries::keyed_offsets;
-        case table_shape::target: return dispatch_entries::target;
-        default: return dispatch_entries::words;
+        case table_shape::offsets:
+            return dispatch_entries::offsets;
+        case table_shape::keyed_words:
+            return dispatch_entries::keyed_words;
+        case table_shape::keyed_offsets:
+            return dispatch_entries::keyed_offsets;
+        case table_shape::target:
+            return dispatch_entries::target;
+        default:
+            return dispatch_entries::words;
     }
 }
 
@@ -195,7 +204,8 @@ private:
             const uint32_t end = std::min<uint32_t>(block.first + block.length, memory_image::SIZE);
             switch (block.kind) {
                 case block_kind::code:
-                    std::fill(declared_code_.begin() + block.first, declared_code_.begin() + end, true);
+                    std::fill(declared_code_.begin() + block.first, declared_code_.begin() + end,
+                              true);
                     break;
                 case block_kind::words:
                     declare_words(block, roots);
@@ -248,10 +258,11 @@ private:
                     ++at;
                     continue;
                 }
-                const uint32_t length = prefix_ignored_at(image_, address) ? 1 : builder_.decode(address);
+                const uint32_t length =
+                    prefix_ignored_at(image_, address) ? 1 : builder_.decode(address);
                 if (length == 0 || at + length > memory_image::SIZE ||
-                    builder_.overlapped(address, length) || builder_.first_reserved(address, length) ||
-                    runs_over_start(address, length)) {
+                    builder_.overlapped(address, length) ||
+                    builder_.first_reserved(address, length) || runs_over_start(address, length)) {
                     ++at;
                     continue;
                 }
@@ -667,11 +678,12 @@ private:
     void weigh(const flow_guess& guess) {
         switch (guess.kind) {
             case flow_guess_kind::table:
-                take_shaped_table(guess.address, guess.at, guess.shape,
-                                  {code_origin::guessed, guess.shape == table_shape::offsets ||
-                                                                 guess.shape == table_shape::keyed_offsets
-                                                             ? guess_rule::offset_table
-                                                             : guess_rule::address_table});
+                take_shaped_table(
+                    guess.address, guess.at, guess.shape,
+                    {code_origin::guessed, guess.shape == table_shape::offsets ||
+                                                   guess.shape == table_shape::keyed_offsets
+                                               ? guess_rule::offset_table
+                                               : guess_rule::address_table});
                 return;
             case flow_guess_kind::target:
                 try_code(guess.address, guess.at, reference_kind::indirect,
@@ -721,7 +733,8 @@ private:
     // Whether a run read bytes through a pointer loaded with address: a
     // table or text.
     bool read_through(uint16_t address) const {
-        for (; reads_seen_ < record_.reads.size(); ++reads_seen_) read_[record_.reads[reads_seen_]] = true;
+        for (; reads_seen_ < record_.reads.size(); ++reads_seen_)
+            read_[record_.reads[reads_seen_]] = true;
         return read_[address];
     }
 
@@ -736,7 +749,10 @@ private:
                   guess_rule rule, code_origin origin = code_origin::guessed) {
         if (!may_be_code(address)) return;
         builder_.refer(at, address, kind);
-        work_.push_back({address, at, std::move(why), {origin, origin == code_origin::guessed ? rule : guess_rule::none}});
+        work_.push_back({address,
+                         at,
+                         std::move(why),
+                         {origin, origin == code_origin::guessed ? rule : guess_rule::none}});
     }
 
     // A table that a jump or a return went through, read in its shape: a
@@ -749,8 +765,9 @@ private:
                      reason.origin);
             return;
         }
-        take_table(start, at, entries_of(shape == table_shape::pointer ? table_shape::words : shape),
-                   0, reason, {});
+        take_table(start, at,
+                   entries_of(shape == table_shape::pointer ? table_shape::words : shape), 0,
+                   reason, {});
     }
 
     // Consecutive jp nn from start, where a computed jump lands.
@@ -888,9 +905,11 @@ private:
         }
     }
 
-    static std::optional<uint16_t> jump_target(uint16_t address, const uint8_t* bytes, size_t told) {
+    static std::optional<uint16_t> jump_target(uint16_t address, const uint8_t* bytes,
+                                               size_t told) {
         const size_t at = bytes[0] == 0xdd || bytes[0] == 0xfd ? 1 : 0;
-        if (bytes[at] == JP && told >= at + 3) return static_cast<uint16_t>(bytes[at + 1] | bytes[at + 2] << 8);
+        if (bytes[at] == JP && told >= at + 3)
+            return static_cast<uint16_t>(bytes[at + 1] | bytes[at + 2] << 8);
         if (told < at + 2) return std::nullopt;
         const auto offset = static_cast<int8_t>(bytes[at + 1]);
         return wrap16(static_cast<uint32_t>(address + static_cast<int32_t>(at) + 2 + offset));
@@ -908,8 +927,9 @@ private:
         }
         for (const dispatch_use& use : dispatch_.new_uses(record_.calls, request_.guess)) {
             const dispatch_rule& rule = use.rule;
-            const path_reason reason = use.user ? path_reason{code_origin::traced, guess_rule::none}
-                                                : path_reason{code_origin::guessed, guess_rule::dispatch};
+            const path_reason reason =
+                use.user ? path_reason{code_origin::traced, guess_rule::none}
+                         : path_reason{code_origin::guessed, guess_rule::dispatch};
             const std::string why = std::string(entries_text(rule.entries)) + " for the " +
                                     (use.user ? "dispatch rule " : "dispatch routine ") +
                                     at_text(rule.routine) + ", handed over at " + at_text(use.at);
@@ -957,8 +977,8 @@ private:
             const auto here = static_cast<uint16_t>(at);
             if (!image_.loaded(here)) return false;
             if (map.roles[here] == byte_role::instruction_start) return true;
-            if (map.roles[here] != byte_role::data || builder_.reserved_at(here) != reserved::none ||
-                zeros_from_[here] >= NOP_SLIDE) {
+            if (map.roles[here] != byte_role::data ||
+                builder_.reserved_at(here) != reserved::none || zeros_from_[here] >= NOP_SLIDE) {
                 return false;
             }
             const uint32_t length = builder_.decode(here);
@@ -987,7 +1007,9 @@ private:
             builder_.mark_referenced(vector.address);
             // Nothing refers to a vector: the line itself says why it is code.
             builder_.note(vector.address, "guess: " + vector.what);
-            work_.push_back({vector.address, std::nullopt, {},
+            work_.push_back({vector.address,
+                             std::nullopt,
+                             {},
                              {code_origin::guessed, guess_rule::machine_vector}});
         }
     }
@@ -1054,11 +1076,12 @@ private:
                 const auto entry = static_cast<uint16_t>(row->first + row->step * i);
                 for (uint32_t byte = 0; byte < row->step; ++byte) in_jump_row_[entry + byte] = true;
                 builder_.mark_referenced(entry);
-                work_.push_back({entry, std::nullopt,
-                                 i == 0 ? "guess: a jump table of " + std::to_string(row->entries) +
-                                              " entries"
-                                        : in_row,
-                                 {code_origin::guessed, guess_rule::jump_row}});
+                work_.push_back(
+                    {entry,
+                     std::nullopt,
+                     i == 0 ? "guess: a jump table of " + std::to_string(row->entries) + " entries"
+                            : in_row,
+                     {code_origin::guessed, guess_rule::jump_row}});
             }
         }
         return !rows.empty();
@@ -1124,9 +1147,9 @@ private:
         if (word_values_.empty()) {
             word_values_.resize(memory_image::SIZE);
             for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
-                word_values_[address] = static_cast<uint16_t>(
-                    image_.byte(static_cast<uint16_t>(address)) |
-                    image_.byte(static_cast<uint16_t>(address + 1)) << 8);
+                word_values_[address] =
+                    static_cast<uint16_t>(image_.byte(static_cast<uint16_t>(address)) |
+                                          image_.byte(static_cast<uint16_t>(address + 1)) << 8);
             }
         }
         std::vector<data_pointer> candidates;
@@ -1171,7 +1194,7 @@ private:
     uint64_t unchanged_since_ = UINT64_MAX;
     std::vector<bool> no_routine_ = std::vector<bool>(memory_image::SIZE, false);
     std::vector<uint8_t> gap_marks_ = std::vector<uint8_t>(memory_image::SIZE, 0);
-    std::vector<uint16_t> word_values_;  // per address: the word there, once a scan needs it
+    std::vector<uint16_t> word_values_;   // per address: the word there, once a scan needs it
     std::vector<uint16_t> jump_opcodes_;  // where the image holds 0xc3, once a scan needs it
     mutable std::vector<bool> read_ = std::vector<bool>(memory_image::SIZE, false);
     mutable size_t reads_seen_ = 0;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace dir80_host {
 
 // Two words this close (their first bytes) make a record of addresses.

@@ -18,9 +18,9 @@ namespace dir80_host {
 // One call or jump to a dispatch routine, with the table it hands over.
 struct dispatch_use {
     dispatch_rule rule;
-    bool user;         // the user's rule, not a guess
-    uint16_t at;       // the call or jump
-    held_value held;   // what the rule's pair held there
+    bool user;        // the user's rule, not a guess
+    uint16_t at;      // the call or jump
+    held_value held;  // what the rule's pair held there
 };
 
 class dispatch_routines {
@@ -45,7 +45,8 @@ private:
         dispatch_rule rule;
         bool user;
     };
-    void use(const known_routine& routine, const call_fact& call, std::vector<dispatch_use>& out) const;
+    void use(const known_routine& routine, const call_fact& call,
+             std::vector<dispatch_use>& out) const;
 
     std::unordered_map<uint16_t, known_routine> routines_;
     std::vector<uint16_t> learnt_;  // routines learnt since the last new_uses

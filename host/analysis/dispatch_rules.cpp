@@ -48,7 +48,8 @@ dispatch_rule parse_dispatch_rule(const std::string& flag, std::string_view text
     if (*routine > 0xffff) bad_rule(flag, text, hex16(*routine) + " lies outside 0x0000-0xffff");
     std::string_view body = text.substr(colon + 1);
     std::vector<std::string_view> fields;
-    for (size_t comma; (comma = body.find(',')) != std::string_view::npos; body.remove_prefix(comma + 1)) {
+    for (size_t comma; (comma = body.find(',')) != std::string_view::npos;
+         body.remove_prefix(comma + 1)) {
         fields.push_back(body.substr(0, comma));
     }
     fields.push_back(body);
@@ -77,7 +78,8 @@ dispatch_rule parse_dispatch_rule(const std::string& flag, std::string_view text
                  "or target");
     }
     if (rule.entries == dispatch_entries::target && rule.table == dispatch_table::inline_after) {
-        bad_rule(flag, text, "a routine that jumps to the pair it is given needs a pair, not inline");
+        bad_rule(flag, text,
+                 "a routine that jumps to the pair it is given needs a pair, not inline");
     }
     if (fields.size() == 3) {
         const std::optional<uint32_t> count = parse_number(fields[2]);

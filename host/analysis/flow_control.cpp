@@ -55,7 +55,8 @@ bool is_unconditional_jump(const uint8_t* bytes, size_t length) {
 bool goes_straight_on(const uint8_t* bytes, size_t length) {
     if (ends_path(bytes, length)) return false;
     const uint8_t opcode = opcode_after_prefix(bytes, length);
-    if (opcode == 0x76 || opcode == 0x10 || (opcode & 0xe7) == 0x20) return false;  // halt, djnz, jr cc
+    if (opcode == 0x76 || opcode == 0x10 || (opcode & 0xe7) == 0x20)
+        return false;                                                      // halt, djnz, jr cc
     if ((opcode & 0xc7) == 0xc0 || (opcode & 0xc7) == 0xc2) return false;  // ret cc, jp cc
     return !is_call(opcode);
 }

@@ -11,17 +11,17 @@
 namespace dir80_host {
 
 enum class guess_rule : uint8_t {
-    none,            // not a guess
-    address_table,   // words that a computed jump or return went through
-    register_target, // a pair loaded with the address and jumped through
-    pushed_return,   // an address pushed and left for a ret
-    jump_row,        // a row of jp nn, or of equal stubs ending in one
-    dispatch,        // a table handed to a routine that jumps through it
-    offset_table,    // bytes that are offsets to code, or keys and offsets
-    stored_address,  // an address stored in memory and later jumped through
-    machine_vector,  // a restart or the NMI of a ROM at 0x0000
-    im2_vector,      // the handler an IM 2 table set up by the code points at
-    data_pointer,    // words in data that point where unreached code starts
+    none,             // not a guess
+    address_table,    // words that a computed jump or return went through
+    register_target,  // a pair loaded with the address and jumped through
+    pushed_return,    // an address pushed and left for a ret
+    jump_row,         // a row of jp nn, or of equal stubs ending in one
+    dispatch,         // a table handed to a routine that jumps through it
+    offset_table,     // bytes that are offsets to code, or keys and offsets
+    stored_address,   // an address stored in memory and later jumped through
+    machine_vector,   // a restart or the NMI of a ROM at 0x0000
+    im2_vector,       // the handler an IM 2 table set up by the code points at
+    data_pointer,     // words in data that point where unreached code starts
 };
 
 constexpr size_t GUESS_RULES = 11;

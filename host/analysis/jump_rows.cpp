@@ -20,7 +20,8 @@ uint16_t target_at(const memory_image& image, uint32_t jump) {
 // The stub's bytes before its jp, as one number to compare.
 uint32_t stub_of(const memory_image& image, uint32_t entry, uint32_t length) {
     uint32_t value = 0;
-    for (uint32_t i = 0; i < length; ++i) value = value << 8 | image.byte(static_cast<uint16_t>(entry + i));
+    for (uint32_t i = 0; i < length; ++i)
+        value = value << 8 | image.byte(static_cast<uint16_t>(entry + i));
     return value;
 }
 
@@ -45,7 +46,10 @@ bool takes_row(const memory_image& image, const jump_row& row) {
 class row_finder {
 public:
     row_finder(const memory_image& image, const row_probe& probe)
-        : image_(image), probe_(probe), jump_(memory_image::SIZE, false), seen_(memory_image::SIZE, false) {
+        : image_(image),
+          probe_(probe),
+          jump_(memory_image::SIZE, false),
+          seen_(memory_image::SIZE, false) {
         std::vector<uint16_t> searched;
         if (!probe.jump_opcodes) {
             for (uint32_t at = 0; at < memory_image::SIZE; ++at) {
@@ -147,7 +151,7 @@ private:
 
     const memory_image& image_;
     const row_probe& probe_;
-    std::vector<bool> jump_;  // per address: a usable jp whose target may be code
+    std::vector<bool> jump_;       // per address: a usable jp whose target may be code
     std::vector<uint32_t> jumps_;  // the addresses of jump_, ascending
     std::vector<bool> seen_;       // per jp: taken by a run of the step scanned
     std::vector<jump_row> found_;

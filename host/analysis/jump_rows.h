@@ -21,10 +21,10 @@ constexpr uint32_t MIN_JUMP_ROW = 3;
 constexpr uint32_t MAX_STUB = 6;
 
 struct jump_row {
-    uint16_t first;       // the first entry: its stub's first byte
+    uint16_t first;  // the first entry: its stub's first byte
     uint32_t entries;
-    uint32_t step;        // 3, or more where each entry is a stub or is padded
-    uint32_t jump_at = 0; // where in each entry its jp stands: 0, or the stub's length before it
+    uint32_t step;         // 3, or more where each entry is a stub or is padded
+    uint32_t jump_at = 0;  // where in each entry its jp stands: 0, or the stub's length before it
 };
 
 // What the caller knows of the bytes.

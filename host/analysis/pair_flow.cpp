@@ -89,7 +89,8 @@ void pair_flow::stored_byte(uint16_t address, uint16_t variable, uint8_t byte) {
     if (!record_) return;
     if (have_byte_store_ && static_cast<uint16_t>(byte_store_variable_ + 1) == variable) {
         const auto word = static_cast<uint16_t>(byte_stored_ | byte << 8);
-        if (image_.loaded(word)) record_->stores.push_back({byte_store_at_, byte_store_variable_, word, false});
+        if (image_.loaded(word))
+            record_->stores.push_back({byte_store_at_, byte_store_variable_, word, false});
     }
     if (byte == JP_OPCODE) record_->stores.push_back({address, variable, 0, true});
     have_byte_store_ = true;
@@ -189,8 +190,8 @@ void pair_flow::step_extended(uint16_t address, const uint8_t* bytes, size_t len
         i_constant_ = a_constant_;
     } else if ((op & 0xdf) == 0x5e) {  // im 2 and its mirror
         if (i_constant_ >= 0) {
-            out.push_back({flow_guess_kind::im2_table, static_cast<uint16_t>(i_constant_ << 8),
-                           address});
+            out.push_back(
+                {flow_guess_kind::im2_table, static_cast<uint16_t>(i_constant_ << 8), address});
         }
     } else if ((op & 0xe4) == 0xa0) {  // the block instructions
         for (const int s : {BC, DE, HL}) slots_[s] = derived(slots_[s]);

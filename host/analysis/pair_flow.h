@@ -28,12 +28,12 @@ enum class flow_guess_kind : uint8_t {
 
 // How a jump reached its target from a table's address.
 enum class table_shape : uint8_t {
-    pointer,  // the address plus an index: the jump goes into the table itself
-    words,    // a word fetched through the address plus an index
-    offsets,  // a byte fetched there, added to where it was fetched
+    pointer,        // the address plus an index: the jump goes into the table itself
+    words,          // a word fetched through the address plus an index
+    offsets,        // a byte fetched there, added to where it was fetched
     keyed_words,    // as words, the pointer handed to a routine that searched the table first
     keyed_offsets,  // as offsets, after such a search
-    target,   // the pair itself, unchanged (for dispatch only)
+    target,         // the pair itself, unchanged (for dispatch only)
 };
 
 struct flow_guess {
@@ -59,7 +59,7 @@ struct held_value {
 struct call_fact {
     uint16_t at;
     uint16_t target;
-    uint32_t length;  // of the instruction: a table after it starts at at + length
+    uint32_t length;      // of the instruction: a table after it starts at at + length
     held_value pairs[5];  // bc de hl ix iy
 };
 

@@ -18,7 +18,8 @@ void stored_addresses::use(uint16_t variable, uint16_t at) {
     used_at_[variable] = at;
     const auto found = values_.find(variable);
     if (found == values_.end()) return;
-    for (const stored_value& stored : found->second) pending_.push_back({stored.value, stored.at, at});
+    for (const stored_value& stored : found->second)
+        pending_.push_back({stored.value, stored.at, at});
 }
 
 void stored_addresses::learn(const std::vector<store_fact>& stores,

@@ -28,7 +28,8 @@ public:
     // The variable is jumped through at at.
     void use(uint16_t variable, uint16_t at);
     // Takes the stores and the code references recorded since last time.
-    void learn(const std::vector<store_fact>& stores, const std::vector<code_reference>& references);
+    void learn(const std::vector<store_fact>& stores,
+               const std::vector<code_reference>& references);
     // The stored addresses whose variables are used, each told once.
     std::vector<stored_use> new_targets();
 

@@ -15,11 +15,16 @@ bool keyed(dispatch_entries kind) {
 
 uint32_t entry_size(dispatch_entries kind) {
     switch (kind) {
-        case dispatch_entries::words: return 2;
-        case dispatch_entries::keyed_words: return 3;
-        case dispatch_entries::keyed_offsets: return 2;
-        case dispatch_entries::target: return 0;
-        default: return 1;
+        case dispatch_entries::words:
+            return 2;
+        case dispatch_entries::keyed_words:
+            return 3;
+        case dispatch_entries::keyed_offsets:
+            return 2;
+        case dispatch_entries::target:
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -32,8 +37,8 @@ read_table read_code_table(const memory_image& image, uint16_t start, dispatch_e
     for (uint32_t at = start; count == 0 || table.entries.size() < count; at += size) {
         if (count == 0 && at >= limit) break;
         const auto first = static_cast<uint16_t>(at);
-        if (keyed(kind) && at < memory_image::SIZE && probe.free(first) &&
-            image.byte(first) == 0 && !table.entries.empty()) {
+        if (keyed(kind) && at < memory_image::SIZE && probe.free(first) && image.byte(first) == 0 &&
+            !table.entries.empty()) {
             table.length = at + 1 - start;  // the zero that closes it
             return table;
         }
@@ -50,15 +55,17 @@ read_table read_code_table(const memory_image& image, uint16_t start, dispatch_e
         switch (kind) {
             case dispatch_entries::words:
             case dispatch_entries::keyed_words:
-                target = static_cast<uint32_t>(image.byte(low) |
-                                               image.byte(static_cast<uint16_t>(value_at + 1)) << 8);
+                target = static_cast<uint32_t>(
+                    image.byte(low) | image.byte(static_cast<uint16_t>(value_at + 1)) << 8);
                 break;
             case dispatch_entries::start_offsets:
                 target = start + image.byte(low);
                 break;
             default:
-                if (image.byte(low) == 0) target = memory_image::SIZE;  // names itself
-                else target = value_at + image.byte(low);
+                if (image.byte(low) == 0)
+                    target = memory_image::SIZE;  // names itself
+                else
+                    target = value_at + image.byte(low);
                 break;
         }
         if (keyed(kind) && image.byte(first) == 0) break;

@@ -11,9 +11,9 @@
 #include "analysis/code_labels.h"
 #include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
-#include "symbols/assembler_names.h"
 #include "control/control_lines.h"
 #include "control/control_places.h"
+#include "symbols/assembler_names.h"
 
 namespace dir80_host {
 

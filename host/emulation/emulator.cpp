@@ -6,6 +6,8 @@
 #include <array>
 #include <chrono>
 
+#include "emulation/processor.h"
+
 namespace dir80_host {
 
 namespace {
@@ -342,6 +344,7 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     for (const uint16_t address : m.changed_addresses()) {
         if (listed_[address] != 0) seen_[address] |= SEEN_MODIFIED;
     }
+    report.registers = registers_of(z80.get());
     return report;
 }
 

@@ -34,6 +34,7 @@ struct run_report {
     uint64_t instructions = 0;
     run_end end = run_end::time_bound;
     uint16_t end_address = 0;  // where the processor was when the run ended; a slide's start
+    cpu_registers registers;   // as the run ended
 };
 
 // Called once a second (or as often as run says) of a long run, with the

@@ -105,7 +105,11 @@ void machine::build_spectrum(const memory_image& image, const machine_setup& set
     }
     copy_image(image, 0, PAGE_SIZE - 1, memory_.bytes_of(image_rom), 0);
     image_in(0, PAGES_OF_16K, image_rom, 0);
-    if (!loads_any(image, 0, PAGE_SIZE)) {
+    const bool given_rom = setup.rom.size() == PAGE_SIZE;
+    if (given_rom && !loads_any(image, 0, PAGE_SIZE)) {
+        std::copy(setup.rom.begin(), setup.rom.end(), memory_.bytes_of(image_rom));
+    }
+    if (!loads_any(image, 0, PAGE_SIZE) && !given_rom) {
         stand_in_rom_ = true;
         for (const uint16_t rom : roms_) {
             memory_.bytes_of(rom)[IM1_HANDLER] = 0xfb;  // ei
@@ -136,6 +140,11 @@ void machine::build_spectrum(const memory_image& image, const machine_setup& set
         image_in(slot * PAGES_OF_16K, PAGES_OF_16K, bank, 0);
     }
     map_spectrum128(paging_);
+}
+
+const uint8_t* machine::ram_bank(uint32_t bank) const {
+    if (kind_ != machine_kind::spectrum128 || bank >= SPECTRUM128_BANKS) return nullptr;
+    return memory_.bytes_of(banks_[bank]);
 }
 
 void machine::map_spectrum128(uint8_t paging) {

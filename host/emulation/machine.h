@@ -46,6 +46,9 @@ struct machine_setup {
     // The 128K ROM the image does not show, 16 KiB or empty (the image's ROM
     // then serves both).
     std::vector<uint8_t> other_rom;
+    // The Spectrum ROM the image would show at 0x0000 where it holds none
+    // there (a ROM the listing leaves out), 16 KiB or empty.
+    std::vector<uint8_t> rom;
     // The MSX: its BIOS for slot 0 from 0x0000, 16 or 32 KiB, where the image
     // holds none there; the ROM beside it at 0x8000 of slot 0 (C-BIOS's
     // logo), 16 KiB or empty; the addresses of the image that are a
@@ -113,6 +116,9 @@ public:
 
     // The 128K's port 0x7ffd as last written.
     uint8_t paging() const { return paging_; }
+
+    // The 128K's RAM bank (0-7), 16 KiB; nullptr on other machines.
+    const uint8_t* ram_bank(uint32_t bank) const;
 
     // Each address whose byte in the image's own pages a write changed.
     std::vector<uint16_t> changed_addresses() const;

@@ -38,6 +38,9 @@ public:
     uint16_t add_store(std::string name, uint32_t size, bool writable);
     // The store's bytes, to fill before a run.
     uint8_t* bytes_of(uint16_t number) { return bytes_.data() + stores_[number].first; }
+    const uint8_t* bytes_of(uint16_t number) const {
+        return bytes_.data() + stores_[number].first;
+    }
     const std::string& name_of(uint16_t number) const { return stores_[number].name; }
     uint32_t size_of(uint16_t number) const { return stores_[number].size; }
 

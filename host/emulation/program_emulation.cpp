@@ -63,6 +63,20 @@ std::vector<cpu_registers> starts_of(const memory_image& image, const emulation_
     return starts;
 }
 
+run_end_state end_state(const machine& m, const run_report& report) {
+    run_end_state state;
+    state.registers = report.registers;
+    state.paging = m.paging();
+    state.memory.resize(memory_image::SIZE);
+    for (uint32_t a = 0; a < memory_image::SIZE; ++a)
+        state.memory[a] = m.read(static_cast<uint16_t>(a));
+    for (uint32_t bank = 0; bank < state.banks.size(); ++bank) {
+        if (const uint8_t* bytes = m.ram_bank(bank))
+            state.banks[bank].assign(bytes, bytes + 0x4000);
+    }
+    return state;
+}
+
 // A program's console output as lines of the messages: CR LF and a lone CR
 // end a line, and other control characters are spelled out, so that the
 // terminal shows what the program wrote without obeying it.
@@ -117,6 +131,8 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
         messages << "dir80: emulation from " << hex16(start.pc) << " ("
                  << name_of(request.setup.kind) << "): " << report.instructions << " instructions, "
                  << report.tstates << " T-states; " << how_it_ended(report, request) << '\n';
+        if (findings.runs == 0)
+            findings.first_run_end = end_state(*machine_runs.last_machine(), report);
         if (request.show_console && request.setup.cpm_program) {
             const std::string& output = bdos.console_output();
             messages << "dir80: console output of the run from " << hex16(start.pc)

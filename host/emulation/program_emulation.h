@@ -4,6 +4,7 @@
 // ready for the analysis.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -33,6 +34,14 @@ struct emulation_request {
     bool show_console = false;  // each run's console output to the messages
 };
 
+// The machine as the first run left it, for writing its state.
+struct run_end_state {
+    cpu_registers registers;
+    uint8_t paging = 0;                         // the 128K's port 0x7ffd
+    std::vector<uint8_t> memory;                // 64 KiB as the processor saw it
+    std::array<std::vector<uint8_t>, 8> banks;  // the 128K's RAM banks
+};
+
 struct emulation_findings {
     std::vector<uint16_t> executed;   // instruction starts, in address order
     std::vector<uint16_t> modified;   // image bytes a write changed
@@ -40,6 +49,7 @@ struct emulation_findings {
     // Halts where a run ended because nothing could end them.
     std::vector<uint16_t> final_halts;
     size_t runs = 0;
+    std::optional<run_end_state> first_run_end;
 };
 
 // Runs from the snapshot's PC first, when it lies in the image, then from

@@ -193,6 +193,10 @@ read_input read_and_identify(const input_source& input, const input_options& opt
                           " bytes, more than " + std::to_string(row.limit.bytes) + "; " +
                           std::string(row.limit.why));
     }
+    if (automatic && format == input_format::binary && starts_with(content, "RZX!")) {
+        throw usage_error(name + ": an input recording (RZX): --rzx " + name +
+                          " plays it back from the snapshot it holds");
+    }
     if (automatic && format == input_format::binary && looks_like_intel_hex(content)) {
         warn(name +
              ": the content looks like Intel HEX records, but the name makes it binary; "
@@ -259,6 +263,7 @@ input_format load_input(const input_source& input, const input_options& options,
     request.tape_blocks = options.tape_blocks;
     request.mapper = options.mapper;
     request.one_bank = options.one_bank;
+    request.run_tapes = options.run_tapes;
     read.row->load(read.content, request, program);
     return read.row->format;
 }
@@ -267,11 +272,13 @@ loaded_program load_inputs(const std::vector<input_source>& inputs, const input_
     loaded_program program;
     if (!options.rom_file.empty()) load_rom(options.rom_file, program.image);
     bool snapshot = false, tape = false, msx = false;
+    size_t tapes_to_run = 0;
     for (const input_source& input : inputs) {
         const input_format format = load_input(input, options, program);
         snapshot = snapshot || format == input_format::snapshot;
         tape = tape || format == input_format::tape;
         msx = msx || format == input_format::msx;
+        if (format == input_format::tape && options.run_tapes) ++tapes_to_run;
     }
     if (program.banked && inputs.size() > 1) {
         throw usage_error("a program with banks is one input (with --rom at most): " +
@@ -280,8 +287,13 @@ loaded_program load_inputs(const std::vector<input_source>& inputs, const input_
     if (options.mapper && !msx) {
         throw usage_error("--mapper applies to MSX cartridges, and no input is one");
     }
-    if (options.page && !snapshot) {
-        throw usage_error("--page applies to 128K snapshots, and no input is a snapshot");
+    if (options.page && !snapshot && !program.tape) {
+        throw usage_error(
+            "--page applies to 128K snapshots and tapes loaded on the 128K, and no "
+            "input is either");
+    }
+    if (options.run_tapes && tapes_to_run > 1) {
+        throw usage_error("one tape at a time loads through the machine; --no-load reads several");
     }
     if (!options.tape_blocks.empty() && !tape) {
         throw usage_error("--tape-block applies to tapes, and no input is a tape");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/memory_image.h"
+#include "inputs/input_request.h"
 #include "inputs/loaded_program.h"
 
 namespace dir80_host {
@@ -28,7 +29,8 @@ struct input_options {
     uint32_t origin = 0;                // binary input without its own origin
     bool origin_given = false;          // --origin was given (standard input may be binary)
     std::optional<uint32_t> page;       // --page: the RAM bank at 0xc000
-    std::vector<uint32_t> tape_blocks;  // --tape-block; empty: every CODE file
+    std::vector<tape_block_choice> tape_blocks;  // --tape-block; empty: every CODE file
+    bool run_tapes = false;                      // keep tapes whole for the machine to load
     std::string rom_file;               // --rom: loaded at 0x0000 before the inputs
     std::optional<mapper_kind> mapper;  // --mapper: an MSX MegaROM's
     // A 128K snapshot shows its paged bank alone at 0xc000, as with --page,

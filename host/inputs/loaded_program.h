@@ -65,6 +65,12 @@ struct spectrum_banks {
     std::array<std::vector<uint8_t>, 8> ram;
 };
 
+// A tape to run through the machine's own loaders (--load), whole, as read.
+struct tape_to_run {
+    std::string file;
+    std::string content;
+};
+
 struct loaded_program {
     memory_image image;
     std::vector<named_entry> entries;
@@ -74,13 +80,15 @@ struct loaded_program {
     machine_kind machine = machine_kind::plain;
     program_system system = program_system::none;
     std::optional<spectrum_banks> banks;  // a 128K snapshot's
+    std::optional<tape_to_run> tape;
+    uint32_t tapes_read = 0;  // tapes read for their CODE files, not run
     // Memory beyond 64 KiB: the banks of switched slots, which image leaves
     // out (it holds the fixed part), and the mapper; the banks each path
     // starts with.
     std::optional<banked_image> banked;
     bank_state banks_at_start = UNKNOWN_BANKS;
-    // What the loaders found out and the run tells as notes (the mapper a
-    // MegaROM's code shows).
+    // What the run should tell the user about the inputs (blocks of a tape
+    // left out, and why; the mapper a MegaROM's code shows), one line each.
     std::vector<std::string> notes;
     // An MSX cartridge's ROM, and the entry its machine's BIOS calls by
     // itself once it has started (INIT).

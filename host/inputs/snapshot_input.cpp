@@ -63,7 +63,7 @@ using slot_banks = std::array<std::optional<uint32_t>, 4>;
 slot_banks banks_in_view(const spectrum_functions& spectrum, libspectrum_snap* snap,
                          const input_request& request) {
     const int capabilities = spectrum.machine_capabilities(spectrum.snap_machine(snap));
-    if (!(capabilities & *spectrum.capability_128_memory)) {
+    if (!(capabilities & *spectrum.MACHINE_CAPABILITY_128_MEMORY)) {
         if (request.page) {
             throw input_error(request.file + ": --page " + std::to_string(*request.page) +
                               ": a 48K snapshot has no RAM banks to page in");
@@ -77,7 +77,7 @@ slot_banks banks_in_view(const spectrum_functions& spectrum, libspectrum_snap* s
     }
     slot_banks slots = {std::nullopt, 5, 2, spectrum.snap_out_128_memoryport(snap) & 7u};
     const uint8_t plus3_port = spectrum.snap_out_plus3_memoryport(snap);
-    if ((capabilities & *spectrum.capability_plus3_memory) && (plus3_port & 1)) {
+    if ((capabilities & *spectrum.MACHINE_CAPABILITY_PLUS3_MEMORY) && (plus3_port & 1)) {
         const auto& banks = ALL_RAM_BANKS[(plus3_port >> 1) & 3u];
         for (size_t slot = 0; slot < 4; ++slot) slots[slot] = banks[slot];
     }
@@ -200,29 +200,34 @@ void load_snapshot(std::string_view content, const input_request& request,
                           (message.empty() ? "" : ": " + message));
     }
     take_spectrum_library_message();
+    load_snap(snap.get(), request, program);
+}
 
-    const slot_banks paged = banks_in_view(spectrum, snap.get(), request);
-    const cpu_registers registers = registers_of(spectrum, snap.get());
+void load_snap(libspectrum_snap* snap, const input_request& request, loaded_program& program) {
+    const spectrum_functions& spectrum = spectrum_library(request.file);
+    const slot_banks paged = banks_in_view(spectrum, snap, request);
+    const cpu_registers registers = registers_of(spectrum, snap);
     program.registers = registers;
-    const int capabilities = spectrum.machine_capabilities(spectrum.snap_machine(snap.get()));
-    program.machine = (capabilities & *spectrum.capability_128_memory) ? machine_kind::spectrum128
-                                                                       : machine_kind::spectrum48;
+    const int capabilities = spectrum.machine_capabilities(spectrum.snap_machine(snap));
+    program.machine = (capabilities & *spectrum.MACHINE_CAPABILITY_128_MEMORY)
+                          ? machine_kind::spectrum128
+                          : machine_kind::spectrum48;
     // A 128K in its usual paging is every bank at once, unless one is asked for.
     if (program.machine == machine_kind::spectrum128 && !request.page && !request.one_bank &&
         paged[1] == 5u && paged[2] == 2u && paged[3]) {
-        load_all_banks(spectrum, snap.get(), request, registers, program);
+        load_all_banks(spectrum, snap, request, registers, program);
         return;
     }
     const slot_banks slots = with_page(paged, request);
-    load_banks(spectrum, snap.get(), slots, request, program.image);
+    load_banks(spectrum, snap, slots, request, program.image);
 
     if (program.machine == machine_kind::spectrum128 && slots[1] == 5u && slots[2] == 2u &&
         slots[3]) {
         spectrum_banks banks;
-        banks.port_7ffd = spectrum.snap_out_128_memoryport(snap.get());
+        banks.port_7ffd = spectrum.snap_out_128_memoryport(snap);
         banks.shown_at_c000 = static_cast<uint8_t>(*slots[3]);
         for (uint32_t bank = 0; bank < banks.ram.size(); ++bank) {
-            const libspectrum_byte* bytes = spectrum.snap_pages(snap.get(), static_cast<int>(bank));
+            const libspectrum_byte* bytes = spectrum.snap_pages(snap, static_cast<int>(bank));
             if (bytes) banks.ram[bank].assign(bytes, bytes + BANK_SIZE);
         }
         program.banks = std::move(banks);

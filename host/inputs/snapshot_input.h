@@ -9,6 +9,8 @@
 #include "inputs/input_request.h"
 #include "inputs/loaded_program.h"
 
+struct libspectrum_snap;
+
 namespace dir80_host {
 
 // Loads the snapshot content into program: on 48K machines RAM at
@@ -19,5 +21,9 @@ namespace dir80_host {
 // input_error naming request.file when libspectrum cannot read it or a bank
 // is missing.
 void load_snapshot(std::string_view content, const input_request& request, loaded_program& program);
+
+// The same, for a snapshot libspectrum has read already (one an input
+// recording holds).
+void load_snap(libspectrum_snap* snap, const input_request& request, loaded_program& program);
 
 }  // namespace dir80_host

@@ -43,9 +43,15 @@ std::string open_library(spectrum_functions& functions) {
     if (!find("libspectrum_error_function", functions.error_function)) {
         return "no libspectrum_error_function";
     }
-    if (!find("LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY", functions.capability_128_memory) ||
-        !find("LIBSPECTRUM_MACHINE_CAPABILITY_PLUS3_MEMORY", functions.capability_plus3_memory)) {
-        return "no LIBSPECTRUM_MACHINE_CAPABILITY constants";
+#define DIR80_SPECTRUM_FIND_CONSTANT(name) \
+    if (!find("LIBSPECTRUM_" #name, functions.name)) return "no LIBSPECTRUM_" #name;
+    DIR80_SPECTRUM_CONSTANTS(DIR80_SPECTRUM_FIND_CONSTANT)
+#undef DIR80_SPECTRUM_FIND_CONSTANT
+    // zlib is among the libraries libspectrum depends on, so the handle
+    // finds its functions too.
+    if (!find("inflateInit_", functions.inflate_init) || !find("inflate", functions.inflate) ||
+        !find("inflateEnd", functions.inflate_end)) {
+        return "no zlib functions";
     }
     *functions.error_function = keep_message;
     functions.init();

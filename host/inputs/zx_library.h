@@ -9,6 +9,7 @@
 #pragma once
 
 #include <libspectrum.h>
+#include <zlib.h>
 
 #include <string>
 #include <string_view>
@@ -27,18 +28,41 @@ namespace dir80_host {
     F(snap_ix) F(snap_iy) F(snap_sp) F(snap_pc) F(snap_i) F(snap_r)                          \
     F(snap_im) F(snap_iff1) F(snap_iff2)                                                     \
     F(tape_alloc) F(tape_read) F(tape_free) F(tape_iterator_init) F(tape_iterator_next)      \
-    F(tape_block_type) F(tape_block_data) F(tape_block_data_length) F(tape_block_description)
+    F(tape_block_type) F(tape_block_data) F(tape_block_data_length) F(tape_block_description) \
+    F(tape_block_length) F(tape_block_count) F(tape_block_types)         \
+    F(tape_block_ids) F(tape_block_values) F(tape_nth_block) F(tape_position)                \
+    F(tape_select_next_block) F(tape_get_next_edge) F(tape_state)                            \
+    F(snap_set_machine) F(snap_set_a) F(snap_set_f) F(snap_set_bc) F(snap_set_de)            \
+    F(snap_set_hl) F(snap_set_a_) F(snap_set_f_) F(snap_set_bc_) F(snap_set_de_)             \
+    F(snap_set_hl_) F(snap_set_ix) F(snap_set_iy) F(snap_set_i) F(snap_set_r)                \
+    F(snap_set_sp) F(snap_set_pc) F(snap_set_iff1) F(snap_set_iff2) F(snap_set_im)           \
+    F(snap_set_out_ula) F(snap_set_out_128_memoryport) F(snap_set_pages) F(snap_write)       \
+    F(malloc_n) F(free)                                                                      \
+    F(rzx_alloc) F(rzx_free) F(rzx_read) F(rzx_start_playback) F(rzx_playback_frame)         \
+    F(rzx_playback) F(rzx_instructions)
+
+// The library's constants that dir80 reads, by their names without the
+// "LIBSPECTRUM_" prefix: the tape's flags, the machines' paging.
+#define DIR80_SPECTRUM_CONSTANTS(F)                                                          \
+    F(TAPE_FLAGS_BLOCK) F(TAPE_FLAGS_STOP) F(TAPE_FLAGS_STOP48) F(TAPE_FLAGS_NO_EDGE)         \
+    F(TAPE_FLAGS_LEVEL_LOW) F(TAPE_FLAGS_LEVEL_HIGH) F(TAPE_FLAGS_TAPE)                      \
+    F(MACHINE_CAPABILITY_128_MEMORY) F(MACHINE_CAPABILITY_PLUS3_MEMORY)
 // clang-format on
 
 struct spectrum_functions {
 #define DIR80_SPECTRUM_MEMBER(name) decltype(&::libspectrum_##name) name;
     DIR80_SPECTRUM_FUNCTIONS(DIR80_SPECTRUM_MEMBER)
 #undef DIR80_SPECTRUM_MEMBER
-    // The library's variable through which it reports errors, and its
-    // constants for the machines' paging.
+    // The library's variable through which it reports errors.
     libspectrum_error_function_t* error_function;
-    const int* capability_128_memory;
-    const int* capability_plus3_memory;
+#define DIR80_SPECTRUM_CONSTANT(name) const int* name;
+    DIR80_SPECTRUM_CONSTANTS(DIR80_SPECTRUM_CONSTANT)
+#undef DIR80_SPECTRUM_CONSTANT
+    // zlib's inflation, which the library brings along, to measure what
+    // packed data unpacks to.
+    decltype(&::inflateInit_) inflate_init;
+    decltype(&::inflate) inflate;
+    decltype(&::inflateEnd) inflate_end;
 };
 
 // The library, opened and started on first use. Throws input_error, naming

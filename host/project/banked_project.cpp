@@ -98,7 +98,6 @@ void banked_project::load() {
                           std::to_string(banked_.switching.bank_count) + " banks (a 128K snapshot runs "
                           "with its paged bank, or --page N)");
     }
-    for (const std::string& note : program_.notes) messages_ << "dir80: note: " << note << '\n';
     platform_ = program_.system;
     if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
     read_symbols();

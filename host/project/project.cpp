@@ -9,11 +9,13 @@
 
 #include <algorithm>
 
+#include "analysis/execution_map.h"
 #include "control/control_plan.h"
+#include "emulation/machine_kind.h"
 #include "errors.h"
 #include "image/numbers.h"
-#include "analysis/execution_map.h"
 #include "inputs/file_reading.h"
+#include "inputs/rzx_input.h"
 #include "module/module_loader.h"
 #include "module/option_words.h"
 #include "platforms/msx_subrom_names.h"
@@ -50,11 +52,29 @@ std::string project::tape_blocks_text() const {
 
 void project::load() {
     // The MSX machine takes --rom for its BIOS; the listing does not show it.
-    input_options input = settings_.input;
-    if (settings_.emulation.machine == machine_kind::msx) input.rom_file.clear();
+    input_options inputs = settings_.input;
+    if (settings_.emulation.machine == machine_kind::msx) inputs.rom_file.clear();
     // The emulated machine runs one image: a 128K snapshot's paged bank.
-    input.one_bank = settings_.emulation.emulate;
-    program_ = load_inputs(settings_.inputs, input);
+    inputs.one_bank = settings_.emulation.emulate;
+    inputs.run_tapes = tapes_run_on_machine();
+    const std::string& recording = settings_.emulation.recording;
+    if (!recording.empty()) recording_content_ = read_file(recording);
+    program_ = load_inputs(settings_.inputs, inputs);
+    if (settings_.inputs.empty()) take_recording_start();
+    for (const std::string& note : program_.notes) messages_ << "dir80: note: " << note << '\n';
+    if (program_.tapes_read > 0 && !settings_.emulation.load_tapes &&
+        settings_.input.tape_blocks.empty()) {
+        messages_ << "dir80: note: tapes are read for their CODE files, as no Spectrum ROM is "
+                     "there to run their own loaders: "
+                  << HOW_TO_GET_A_ROM << "\n";
+    }
+    const bool tape_loaded = program_.tape.has_value();
+    if (tape_loaded) {
+        run_tape_on_machine();
+    } else if (settings_.emulation.load_tapes.value_or(false)) {
+        throw usage_error("--load runs tapes, and no input is a tape");
+    }
+    check_machine_options(tape_loaded);
     if (program_.banked) {
         banked_ = std::make_unique<banked_project>(settings_, messages_, program_);
         banked_->load();
@@ -86,6 +106,44 @@ void project::load() {
             "not shown in operands, as the module prints no name starting with $");
     }
     if (!message.empty()) warn(message);
+}
+
+// Without inputs, the snapshot an input recording starts from is the input.
+void project::take_recording_start() {
+    input_request request;
+    request.file = display_name(settings_.emulation.recording);
+    request.page = settings_.input.page;
+    const input_recording recording(recording_content_, request);
+    const loaded_program& start = recording.start();
+    const memory_image& image = start.image;
+    for (uint32_t first = 0; first < memory_image::SIZE;) {
+        const std::optional<uint32_t> from = image.next_loaded(first);
+        if (!from) break;
+        uint32_t end = *from;
+        while (end < memory_image::SIZE && image.loaded(end)) ++end;
+        std::vector<uint8_t> bytes(end - *from);
+        for (uint32_t a = *from; a < end; ++a) bytes[a - *from] = image.byte(a);
+        program_.image.load(*from, bytes.data(), bytes.size(), request.file, request.file);
+        first = end;
+    }
+    program_.entries = start.entries;
+    program_.registers = start.registers;
+    program_.machine = start.machine;
+    program_.banks = start.banks;
+}
+
+// --machine and --emulate-for apply to the runs of --emulate and --rzx,
+// and to a tape's loading.
+void project::check_machine_options(bool tape_loaded) const {
+    const emulation_settings& emulation = settings_.emulation;
+    if (emulation.emulate || !emulation.recording.empty() || tape_loaded) return;
+    if (emulation.machine) {
+        throw usage_error("--machine applies to --emulate, --rzx and tapes loaded on the machine");
+    }
+    if (emulation.tstates_given) {
+        throw usage_error(
+            "--emulate-for applies to --emulate, --rzx and tapes loaded on the machine");
+    }
 }
 
 void project::read_symbols() {
@@ -175,7 +233,8 @@ void project::build_request() {
     // is traced where it first stands.
     for (const uint32_t entry : analysis.entries) {
         const auto address = static_cast<uint16_t>(entry);
-        if (std::find(request.entries.begin(), request.entries.end(), address) == request.entries.end()) {
+        if (std::find(request.entries.begin(), request.entries.end(), address) ==
+            request.entries.end()) {
             request.entries.push_back(address);
         }
     }
@@ -228,6 +287,20 @@ void project::check_outputs() const {
     }
     if (output.listing.origin_column && !analysed && !settings_.emulation.emulate) {
         throw usage_error("--show-origin needs tracing: give --entry or --emulate");
+    }
+    if (output.snapshot) {
+        const machine_kind kind = settings_.emulation.machine.value_or(program_.machine);
+        if (!is_spectrum(kind)) {
+            throw usage_error(
+                "--write-snapshot writes a Spectrum's state, and the machine here is " +
+                std::string(name_of(kind)) + " (see --machine)");
+        }
+        const bool banks = kind != machine_kind::spectrum128 || program_.banks;
+        if (!settings_.emulation.emulate && (!program_.registers || !banks)) {
+            throw usage_error(
+                "--write-snapshot needs the machine's state: a snapshot, a tape loaded on the "
+                "machine, or --emulate");
+        }
     }
 }
 

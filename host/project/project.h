@@ -18,6 +18,7 @@
 #include "control/control_plan.h"
 #include "image/address_range.h"
 #include "inputs/loaded_program.h"
+#include "inputs/spectrum_rom.h"
 #include "project/analysis_result.h"
 #include "project/project_settings.h"
 #include "symbols/assembler_names.h"
@@ -27,6 +28,8 @@ namespace dir80_host {
 
 class loaded_module;
 class banked_project;
+class tape_file;
+struct tape_loading_result;
 
 class project {
 public:
@@ -41,12 +44,15 @@ public:
     // Throws usage_error when no input is a tape.
     std::string tape_blocks_text() const;
 
-    // Reads the inputs, the symbol files and the control file, and checks
-    // that the outputs asked for can be made. Throws input_error or
-    // usage_error, before anything is analysed.
+    // Reads the inputs (a tape loaded on the emulated Spectrum through its
+    // own loaders, where a ROM is there to run them; without inputs, the
+    // snapshot an input recording starts from), the symbol files and the
+    // control file, and checks that the outputs asked for can be made.
+    // Throws input_error or usage_error, before anything is analysed.
     void load();
 
-    // Starts the module, runs the emulation (when asked) and the analysis.
+    // Starts the module, plays back the input recording and runs the
+    // emulation (when asked), then the analysis.
     // Load first. Throws input_error for a module that cannot be used.
     const analysis_result& analyse();
     const analysis_result& result() const { return result_; }
@@ -61,6 +67,9 @@ public:
     std::string control_file_text() const;
     std::string symbol_file_text() const;
     std::string execution_map_text() const;
+    // The machine as loaded, or as the first emulated run left it, as a
+    // snapshot in the format the settings ask for.
+    std::string snapshot_text() const;
 
     // Edits, each recorded in the control file and followed by a new
     // analysis. An edit the image cannot take (an address outside it, a
@@ -79,6 +88,13 @@ public:
     const control_file& decisions() const;
 
 private:
+    bool tapes_run_on_machine() const;
+    void run_tape_on_machine();
+    void take_loaded_machine(const tape_loading_result& loaded, machine_kind kind,
+                             const std::string& file);
+    void tell_loading(const tape_file& tape, const tape_loading_result& loaded,
+                      machine_kind kind) const;
+    void check_machine_options(bool tape_loaded) const;
     void read_symbols();
     void gather_symbols();
     void plan_decisions();
@@ -89,6 +105,10 @@ private:
     void check_outputs() const;
     void start_module();
     void run_emulation();
+    void play_back_recording(emulation_findings& findings);
+    void add_loader_code();
+    void take_recording_start();
+    std::optional<spectrum_roms> roms_outside_image(machine_kind kind) const;
     void trace();
     code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
     void tell_origins(const code_map& map) const;
@@ -101,6 +121,13 @@ private:
     project_settings settings_;
     std::ostream& messages_;
     loaded_program program_;
+    // A tape loaded on the machine: the ROMs it ran on where the image
+    // holds none, what they are, and the instruction starts its loaders ran
+    // that the image still holds.
+    std::optional<spectrum_roms> machine_roms_;
+    std::string machine_rom_name_;
+    std::vector<uint16_t> loader_code_;
+    std::string recording_content_;  // --rzx, as read
     address_range range_{};
     symbol_table file_symbols_;  // the symbol files' alone
     std::vector<uint16_t> symbol_functions_;  // the routines they name

@@ -3,15 +3,19 @@
 // trace (or the sweep of a listing laid out without roots) and the labels.
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "analysis/bdos_calls.h"
 #include "analysis/code_labels.h"
 #include "control/control_writer.h"
 #include "emulation/dead_halts.h"
+#include "emulation/machine_kind.h"
 #include "emulation/run_time_notes.h"
+#include "emulation/rzx_playback.h"
 #include "errors.h"
 #include "image/numbers.h"
-#include "warnings.h"
+#include "inputs/file_reading.h"
+#include "inputs/rzx_input.h"
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
 #include "module/module_location.h"
@@ -21,8 +25,21 @@
 #include "project/project_parts.h"
 #include "quoted_text.h"
 #include "symbols/program_labels.h"
+#include "warnings.h"
 
 namespace dir80_host {
+
+namespace {
+
+// Adds the addresses of more to addresses; both in address order.
+void merge_addresses(std::vector<uint16_t>& addresses, const std::vector<uint16_t>& more) {
+    std::vector<uint16_t> merged;
+    std::set_union(addresses.begin(), addresses.end(), more.begin(), more.end(),
+                   std::back_inserter(merged));
+    addresses = std::move(merged);
+}
+
+}  // namespace
 
 const analysis_result& project::analyse() {
     start_module();
@@ -33,6 +50,7 @@ const analysis_result& project::analyse() {
     }
     request_.emulated.clear();
     run_emulation();
+    add_loader_code();
     if (result_.emulated) request_.emulated = result_.emulated->executed;
     const bool laid_out = has_roots(request_) || have_decisions_ ||
                           settings_.output.form != output_form::listing;
@@ -67,6 +85,11 @@ void project::start_module() {
 // otherwise.
 void project::run_emulation() {
     const emulation_settings& settings = settings_.emulation;
+    if (!settings.recording.empty()) {
+        emulation_findings findings;
+        play_back_recording(findings);
+        result_.emulated = std::move(findings);
+    }
     if (!settings.emulate) return;
     if (request_.entries.empty() && !program_.registers) {
         throw usage_error("--emulate needs an entry point to start from (--entry)");
@@ -83,6 +106,19 @@ void project::run_emulation() {
         runs.setup.paging = program_.banks->port_7ffd;
         runs.setup.shown_bank = program_.banks->shown_at_c000;
         runs.setup.banks = program_.banks->ram;
+    }
+    std::optional<spectrum_roms> roms = machine_roms_;
+    if (!roms && !settings.recording.empty()) roms = roms_outside_image(runs.setup.kind);
+    if (roms && is_spectrum(runs.setup.kind) && !roms->rom.empty()) {
+        // The ROMs a tape loaded on, or a recording played on, which the
+        // image leaves out.
+        const bool second = roms->other_rom.size() == 0x4000 &&
+                            runs.setup.kind == machine_kind::spectrum128 &&
+                            (runs.setup.paging & 0x10u) != 0;
+        runs.setup.rom = second ? roms->other_rom : roms->rom;
+        if (runs.setup.kind == machine_kind::spectrum128) {
+            runs.setup.other_rom = second ? roms->rom : roms->other_rom;
+        }
     }
     runs.setup.read_only = settings.read_only;
     runs.cpm_version = settings_.cpm_version;
@@ -103,7 +139,82 @@ void project::run_emulation() {
                        ? msx_run_starts(program_, request_.entries)
                        : request_.entries;
     runs.registers = program_.registers;
-    result_.emulated = emulate_program(program_.image, runs, messages_);
+    emulation_findings found = emulate_program(program_.image, runs, messages_);
+    if (result_.emulated) {
+        // The recording's run first, then the others.
+        emulation_findings& played = *result_.emulated;
+        merge_addresses(found.executed, played.executed);
+        merge_addresses(found.modified, played.modified);
+        merge_addresses(found.rewritten, played.rewritten);
+        found.runs += played.runs;
+    }
+    result_.emulated = std::move(found);
+}
+
+// The ROMs a machine of the kind runs where the image holds none: the
+// tape's, or OpenSE BASIC where it is installed.
+std::optional<spectrum_roms> project::roms_outside_image(machine_kind kind) const {
+    const memory_image& image = program_.image;
+    bool image_rom = true;
+    for (uint32_t a = 0; a < 0x4000 && image_rom; ++a) image_rom = image.loaded(a);
+    if (image_rom) {
+        spectrum_roms roms;
+        for (uint32_t a = 0; a < 0x4000; ++a) roms.rom.push_back(image.byte(a));
+        return roms;
+    }
+    if (machine_roms_) return machine_roms_;
+    return free_spectrum_roms(kind);
+}
+
+void project::play_back_recording(emulation_findings& findings) {
+    input_request request;
+    request.file = display_name(settings_.emulation.recording);
+    request.page = settings_.input.page;
+    input_recording recording(recording_content_, request);
+    const machine_kind kind = recording.start().machine;
+    playback_setup setup;
+    if (const std::optional<spectrum_roms> roms = roms_outside_image(kind)) {
+        setup.machine.rom = roms->rom;
+        setup.machine.other_rom = roms->other_rom;
+    }
+    // --emulate-for bounds --emulate's runs where there are any.
+    if (settings_.emulation.tstates_given && !settings_.emulation.emulate) {
+        setup.limit = settings_.emulation.tstates;
+    }
+    if (program_.banks && program_.machine == machine_kind::spectrum128) {
+        setup.listed_bank = program_.banks->shown_at_c000;
+    }
+    playback_result played = play_recording(program_.image, recording, setup);
+    messages_ << "dir80: " << request.file << ": played back " << played.frames
+              << (played.frames == 1 ? " frame" : " frames") << " from its snapshot ("
+              << name_of(kind) << "): " << played.instructions << " instructions, "
+              << played.tstates << " T-states; "
+              << (played.time_bound
+                      ? "stopped after " + std::to_string(setup.limit) + " T-states (--emulate-for)"
+                      : "the recording ends at " + hex16(played.end_pc))
+              << '\n';
+    if (played.out_of_step) {
+        warn(request.file + ": the run went out of step with the recording after frame " +
+             std::to_string(played.frames) +
+             ": its port reads did not match (the recording was made with another ROM or "
+             "machine?)");
+    }
+    if (setup.machine.rom.empty() && is_spectrum(kind)) {
+        messages_ << "dir80: no ROM at 0x0000-0x3fff (load one with --rom): the recording's "
+                     "interrupts run ei; ret at 0x0038\n";
+    }
+    findings.executed = std::move(played.executed);
+    findings.modified = std::move(played.modified);
+    findings.rewritten = std::move(played.rewritten);
+    findings.runs = 1;
+}
+
+// The instructions a tape's loaders ran count as emulated, with those of
+// the runs; a linear listing traces nothing.
+void project::add_loader_code() {
+    if (loader_code_.empty() || settings_.analysis.linear) return;
+    if (!result_.emulated) result_.emulated = emulation_findings{};
+    merge_addresses(result_.emulated->executed, loader_code_);
 }
 
 // The analysis of request, and of the control file's declared blocks where
@@ -190,16 +301,19 @@ void project::trace() {
     const memory_image& image = program_.image;
     const symbol_table& offered = offered_symbols();
     result_.traced = has_roots(request_) || have_decisions_;
-    code_map map = result_.traced
-                       ? traced_map(request_, &result_.declared)
-                       : sweep_code(api, image, range_, request_.data_labels);
+    code_map map = result_.traced ? traced_map(request_, &result_.declared)
+                                  : sweep_code(api, image, range_, request_.data_labels);
     adopt_platform_names(&map);
     if (result_.traced) note_references_outside(map, image, offered);
     tell_conflicts(map);
     // Emulated instructions are traced after everything else, so what the
     // static analysis found keeps its own origin.
     if (result_.emulated) note_run_time_changes(map, result_.emulated->modified);
-    if (result_.emulated || settings_.output.listing.origin_column) tell_origins(map);
+    const emulation_settings& emulation = settings_.emulation;
+    if (emulation.emulate || !emulation.recording.empty() ||
+        settings_.output.listing.origin_column) {
+        tell_origins(map);
+    }
     if (program_.system == program_system::cpm) note_bdos_calls(map, image, settings_.cpm_version);
     result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels),
                                      plan_ ? &*plan_ : nullptr);

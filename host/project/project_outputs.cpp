@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writing: every output from the last analysis, with the labels placed and
 // the control file's comments laid out as the form shows them.
+#include <array>
+
 #include "analysis/code_labels.h"
 #include "analysis/cross_references.h"
 #include "control/control_writer.h"
@@ -87,6 +89,44 @@ std::string project::control_file_text() const {
 std::string project::symbol_file_text() const {
     if (banked_) return banked_->symbol_file_text();
     return dir80_host::symbol_file_text(labels_by_address(symbols_, result_.labels));
+}
+
+std::string project::snapshot_text() const {
+    constexpr uint32_t BANK = 0x4000;
+    constexpr std::array<uint8_t, 3> BANKS_48K = {5, 2, 0};  // at 0x4000, 0x8000, 0xc000
+    spectrum_state state;
+    state.kind = settings_.emulation.machine.value_or(program_.machine);
+    const bool big = state.kind == machine_kind::spectrum128;
+    const std::optional<run_end_state>& emulated =
+        result_.emulated ? result_.emulated->first_run_end : std::nullopt;
+    if (settings_.emulation.emulate && emulated) {
+        state.registers = emulated->registers;
+        state.port_7ffd = emulated->paging;
+        if (big) {
+            state.banks = emulated->banks;
+        } else {
+            for (uint32_t slot = 1; slot < 4; ++slot) {
+                const auto first = emulated->memory.begin() + slot * BANK;
+                state.banks[BANKS_48K[slot - 1]].assign(first, first + BANK);
+            }
+        }
+    } else {
+        state.registers = program_.registers.value_or(cpu_registers{});
+        if (big) {
+            state.port_7ffd = program_.banks->port_7ffd;
+            state.banks = program_.banks->ram;
+        } else {
+            for (uint32_t slot = 1; slot < 4; ++slot) {
+                std::vector<uint8_t>& bank = state.banks[BANKS_48K[slot - 1]];
+                bank.assign(BANK, 0);
+                for (uint32_t i = 0; i < BANK; ++i) {
+                    const uint32_t address = slot * BANK + i;
+                    if (program_.image.loaded(address)) bank[i] = program_.image.byte(address);
+                }
+            }
+        }
+    }
+    return snapshot_bytes(state, *settings_.output.snapshot, settings_.output.snapshot_file);
 }
 
 std::string project::execution_map_text() const {

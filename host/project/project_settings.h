@@ -15,6 +15,7 @@
 #include "emulation/program_emulation.h"
 #include "image/address_range.h"
 #include "inputs/input_registry.h"
+#include "inputs/snapshot_writer.h"
 #include "output/listing_writer.h"
 
 namespace dir80_host {
@@ -44,7 +45,12 @@ struct emulation_settings {
     bool emulate = false;
     std::optional<machine_kind> machine;  // none: the input's own
     uint64_t tstates = DEFAULT_EMULATION_TSTATES;
+    bool tstates_given = false;  // --emulate-for, which bounds loading too
     std::vector<address_range> read_only;
+    // --load, --no-load: run a tape through its own loaders on the machine;
+    // none: when a ROM is there to run them.
+    std::optional<bool> load_tapes;
+    std::string recording;  // --rzx: an input recording to play back; empty: none
     std::string console_input;  // a CP/M program's console input
     bool show_console = false;  // a CP/M program's console output to the messages
 };
@@ -64,6 +70,8 @@ struct output_settings {
     bool control_file = false;
     bool symbol_file = false;
     bool execution_map = false;
+    std::optional<snapshot_format> snapshot;  // --write-snapshot's format; none: no snapshot
+    std::string snapshot_file;                // and its file, for messages
 };
 
 struct project_settings {

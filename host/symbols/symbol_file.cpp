@@ -265,15 +265,15 @@ void symbol_file_reader::define(const symbol_definition& definition, uint32_t fi
         }
         remember({definition.name, hash, definition.address, file, line});
     } else if (first->address != definition.address) {
-        warn(place(file, line) + ": " + quoted_user_text(definition.name) + " is defined again as " +
-             hex16(definition.address) + "; its first definition, " + hex16(first->address) +
-             " at " + place(first->file, first->line) + ", stands");
+        warn(place(file, line) + ": " + quoted_user_text(definition.name) +
+             " is defined again as " + hex16(definition.address) + "; its first definition, " +
+             hex16(first->address) + " at " + place(first->file, first->line) + ", stands");
     }
 }
 
 void symbol_file_reader::finish() {
-    const placed_symbols placed =
-        place_relative_symbols(pending_, [this](const std::string& name) -> std::optional<uint16_t> {
+    const placed_symbols placed = place_relative_symbols(
+        pending_, [this](const std::string& name) -> std::optional<uint16_t> {
             const first_definition* found = find(name, std::hash<std::string_view>()(name));
             if (!found) return std::nullopt;
             return found->address;

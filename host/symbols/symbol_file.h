@@ -71,8 +71,8 @@ private:
         std::string first_text;
         std::string first_message;
     };
-    void take(const symbol_line& parsed, std::string_view line, uint32_t file,
-              size_t line_number, skipped_lines& skipped, size_t& defined);
+    void take(const symbol_line& parsed, std::string_view line, uint32_t file, size_t line_number,
+              skipped_lines& skipped, size_t& defined);
     void define(const symbol_definition& definition, uint32_t file, size_t line);
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.

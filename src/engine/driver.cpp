@@ -113,9 +113,9 @@ int drive_through_handlers(z80dis& decoder, uint16_t start, uint8_t first, char*
         uint32_t bytes = 0;
         for (unsigned i = 0; i < dir80_common::BYTE_COLUMN_BYTES; ++i)
             bytes |= static_cast<uint32_t>(fetched.bytes[i]) << (8 * i);
-        put_byte_column(text, bytes,
-                        length < dir80_common::BYTE_COLUMN_BYTES ? length
-                                                                 : dir80_common::BYTE_COLUMN_BYTES);
+        put_byte_column(
+            text, bytes,
+            length < dir80_common::BYTE_COLUMN_BYTES ? length : dir80_common::BYTE_COLUMN_BYTES);
     }
     return static_cast<int>(length);
 }

@@ -128,7 +128,8 @@ constexpr bool lengths_fit() {
     }
     return true;
 }
-static_assert(lengths_fit(), "whole texts have 2 to 15 characters, texts before an operand 8 to 15");
+static_assert(lengths_fit(),
+              "whole texts have 2 to 15 characters, texts before an operand 8 to 15");
 
 // Only CB, ED and the two index prefixes leave the rows for the handlers.
 constexpr bool handlers_only_for_prefixes() {

@@ -41,8 +41,7 @@ struct alignas(32) opcode_row {
     uint8_t after_length = 0;
 
     template <size_t N, size_t M = 1>
-    constexpr opcode_row(const char (&t)[N], operand_kind k = NO_OPERAND,
-                         const char (&a)[M] = "")
+    constexpr opcode_row(const char (&t)[N], operand_kind k = NO_OPERAND, const char (&a)[M] = "")
         : length(N - 1), kind(k), after_length(M - 1) {
         static_assert(N <= ROW_TEXT_SIZE, "a row's text and its NUL fit its room");
         static_assert(M <= ROW_AFTER_SIZE, "a row's text after the operand fits its room");

@@ -10,7 +10,10 @@ command or the end of the block, are what it prints: standard output and
 standard error together, as a terminal shows them. A command that exits
 with another status than 0 ends its output with the line "[exit status N]".
 Lines are compared without their trailing blanks. Every other block (```sh,
-```c, a block with no language) only shows syntax and is left alone.
+```c, a block with no language) only shows syntax and is left alone. A
+block right after the line "<!-- needs PACKAGE -->" runs only where that
+Debian package is there (opense-basic, whose Spectrum ROM loading tapes
+runs); elsewhere its examples are skipped, and the runner says so.
 
 The commands run in bash, one after the other, in a scratch folder made for
 each page: it holds copies of samples/, tests/golden/fixtures/,
@@ -65,14 +68,34 @@ def closes(line, fence):
     return len(mark) >= len(fence) and set(mark) == {fence[0]}
 
 
+# What a block may need, and how to tell it is there.
+NEEDS = {
+    "opense-basic": lambda: Path(os.environ.get("DIR80_SPECTRUM_ROMS") or
+                                 "/usr/share/spectrum-roms", "opense.rom").exists(),
+}
+NEEDS_LINE = re.compile(r"^\s*<!-- needs (\S+) -->\s*$")
+
+
+def needs_before(lines, number):
+    """The package the line before lines[number] says a block needs, if any."""
+    marked = NEEDS_LINE.match(lines[number - 1]) if number > 0 else None
+    if not marked:
+        return None
+    if marked.group(1) not in NEEDS:
+        raise PageError(f"{number}: no way to tell whether {marked.group(1)} is there")
+    return marked.group(1)
+
+
 def console_blocks(lines):
-    """Yields (first line number, lines) of each ```console block."""
+    """Yields (first line number, indent, lines, what it needs) of each
+    ```console block."""
     number = 0
     while number < len(lines):
         opening = FENCE.match(lines[number])
         number += 1
         if not opening:
             continue
+        needs = needs_before(lines, number - 1)
         indent, fence, language = opening.groups()
         start = number
         while number < len(lines) and not closes(lines[number], fence):
@@ -82,7 +105,7 @@ def console_blocks(lines):
         if language == "console":
             # A block inside a list item is indented as the item is.
             yield start + 1, indent, [line[len(indent):] if line.startswith(indent) else line
-                                      for line in lines[start:number]]
+                                      for line in lines[start:number]], needs
         number += 1
 
 
@@ -133,10 +156,17 @@ def check_page(page, name, source, library_dir, environment):
     """Returns the number of examples and the reports of those that fail."""
     lines = page.read_text(encoding="utf-8").splitlines()
     try:
-        examples = [example for start, indent, block in console_blocks(lines)
+        examples = [(example, needs) for start, indent, block, needs in console_blocks(lines)
                     for example in examples_of(start, indent, block)]
     except PageError as error:
         return 0, [f"{name}:{error}"]
+    missing = {needs for _, needs in examples if needs and not NEEDS[needs]()}
+    skipped = [example for example, needs in examples if needs in missing]
+    if skipped:
+        plural = "" if len(skipped) == 1 else "s"
+        print(f"{name}: skipped {len(skipped)} example{plural}: "
+              f"{', '.join(sorted(missing))} not installed")
+    examples = [example for example, needs in examples if needs not in missing]
     reports = []
     recorded = {}  # the first output line of an example: (its line count, what was printed)
     with tempfile.TemporaryDirectory(prefix="dir80-docs-") as scratch:

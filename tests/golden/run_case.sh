@@ -74,7 +74,10 @@ after=$(snapshot)
   echo "--- stdout"
   cat "$scratch/stdout"
   echo "--- stderr"
-  cat "$scratch/stderr"
+  # Progress lines come after a second of a run, so only on a slow machine
+  # (a sanitizer build): they are left out.
+  grep -Ev '^dir80: (emulating from 0x[0-9a-f]+: [0-9]+ of [0-9]+ T-states|loading .*: block [0-9]+ of [0-9]+, [0-9.]+ s of tape)$' \
+    "$scratch/stderr" || true
   while read -r what name type; do
     case $what in
       wrote | changed)

@@ -28,12 +28,8 @@ struct group {
 };
 
 const group GROUPS[] = {
-    {"xx_xx", {}},
-    {"dd_xx_xx", {0xdd}},
-    {"fd_xx_xx", {0xfd}},
-    {"ed_xx_xx", {0xed}},
-    {"dd_cb_xx_xx", {0xdd, 0xcb}},
-    {"fd_cb_xx_xx", {0xfd, 0xcb}},
+    {"xx_xx", {}},        {"dd_xx_xx", {0xdd}},          {"fd_xx_xx", {0xfd}},
+    {"ed_xx_xx", {0xed}}, {"dd_cb_xx_xx", {0xdd, 0xcb}}, {"fd_cb_xx_xx", {0xfd, 0xcb}},
 };
 
 // Where each group is placed, and the seed of the image around it: once in
@@ -140,8 +136,8 @@ TEST(exhaustive_output, every_short_encoding_under_every_option_combination) {
             uint64_t checksums[2];
             for (size_t i = 0; i < 2; ++i) checksums[i] = checksum_of(g, PLACEMENTS[i]);
             if (record) {
-                std::printf("    {\"%s\", \"%s\", {0x%016" PRIx64 ", 0x%016" PRIx64 "}},\n",
-                            g.name, options.c_str(), checksums[0], checksums[1]);
+                std::printf("    {\"%s\", \"%s\", {0x%016" PRIx64 ", 0x%016" PRIx64 "}},\n", g.name,
+                            options.c_str(), checksums[0], checksums[1]);
                 continue;
             }
             ASSERT_LT(row, sizeof RECORDED / sizeof RECORDED[0]);

@@ -45,9 +45,8 @@ TEST(opcode_rows, every_row_renders_as_its_handler_does) {
                 char handler_text[512];
                 uint16_t handler_cursor = AT + 1;
                 decoder.state = 0;
-                ASSERT_EQ(decoder.decode(static_cast<uint8_t>(opcode), &handler_cursor,
-                                         handler_text),
-                          1);
+                ASSERT_EQ(
+                    decoder.decode(static_cast<uint8_t>(opcode), &handler_cursor, handler_text), 1);
                 char where[64];
                 std::snprintf(where, sizeof where, "opcode 0x%02x %02x %02x with %s", opcode,
                               operand[0], operand[1], options);

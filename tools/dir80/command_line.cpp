@@ -35,9 +35,13 @@ Inputs: the format follows the file's name and content, or --format:
                          machines banks 5, 2 and the paged bank, or --page N);
                          PC and the IM 2 routine are entries; --rom FILE adds
                          the ROM at 0x0000
-  tapes                  .tap .tzx, read through libspectrum: every CODE
-                         file at its header's address, or the blocks
-                         --tape-block selects; --list-blocks lists them
+  tapes                  .tap .tzx, through libspectrum: loaded on the
+                         emulated Spectrum through their own loaders where
+                         a ROM is there (--rom, or Debian's opense-basic);
+                         else (--no-load) every CODE file at its header's
+                         address, or the blocks --tape-block N[@ADDR]
+                         selects; BASIC's USR n is an entry; --list-blocks
+                         lists the blocks
   anything else          raw binary at --origin, or FILE@ORIGIN
 All inputs form one 64 KiB image and must not overlap. Bytes not loaded are
 unreadable to the disassembler: listing skips them, and an instruction that
@@ -138,6 +142,14 @@ cartridge runs from the reset, and the BIOS calls its INIT. A CP/M program
 finds a BDOS at 0x0005 that answers as CP/M 2.2 (--cpm 3: 3.1), reads
 --console-input TEXT (then CTRL-Z), finds no files; --show-console writes
 its console output to stderr.
+Loading a tape (--load): the machine boots its ROM, LOAD "" is typed, and
+the tape plays into port 0xfe (standard blocks go whole to the ROM's
+LD-BYTES where a loader calls it) until the program starts: the image is
+then the memory, with an entry tape_start, the registers and the paging.
+--rzx FILE plays back an input recording from its snapshot, its frames'
+fetches and port reads, and traces what ran. --write-snapshot FILE.z80 or
+FILE.szx writes the machine as loaded, read, or (--emulate) as the first
+run left it.
 --read-only FIRST-LAST makes more memory ROM (a ROM dump that probes for RAM
 by writing). The listing shows the loaded bytes and notes those the program
 changed.
@@ -212,6 +224,23 @@ address_range address_span(const std::string& flag, const std::string& text) {
     return {first, last};
 }
 
+// N, or N@ADDR: the block at an address of the user's.
+tape_block_choice tape_block_of(const std::string& text) {
+    const size_t at = text.find('@');
+    tape_block_choice choice;
+    const std::string number = text.substr(0, at);
+    if (number.empty()) throw usage_error("--tape-block: no number given");
+    choice.block = *optional_count("--tape-block", number, 0xffff);
+    if (at != std::string::npos) {
+        const std::optional<uint32_t> address =
+            optional_address("--tape-block", text.substr(at + 1));
+        if (!address)
+            throw usage_error("--tape-block " + quoted_user_text(text) + ": no address after @");
+        choice.address = address;
+    }
+    return choice;
+}
+
 }  // namespace
 
 command_line parse_command_line(int argc, const char* const* argv) {
@@ -242,7 +271,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "- reads standard input")
         ->type_name("FILE");
     app.add_option("--format", format,
-                   "Input format: auto (by name and content), ihex, cpm, msx, bload, snapshot, tape "
+                   "Input format: auto (by name and content), ihex, cpm, msx, sms, bload, snapshot, tape "
                    "or binary")
         ->check(CLI::IsMember(format_words()))
         ->type_name("FORMAT");
@@ -251,18 +280,21 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "CP/M version a CP/M program runs on: 2 (2.2, the default) or 3 (3.1), for "
                    "the BDOS functions' names and the emulated BDOS")
         ->type_name("VERSION");
-    app.add_option("--rom", result.project.input.rom_file, "ROM image to load at 0x0000 (at most 16 KiB)")
+    app.add_option("--rom", result.project.input.rom_file,
+                   "ROM image to load at 0x0000 (at most 16 KiB); tapes load through it")
         ->type_name("FILE");
     app.add_option("--page", page,
-                   "RAM bank (0-7) to show alone at 0xc000 of a 128K snapshot (else all eight)")
+                   "RAM bank (0-7) to show alone at 0xc000 of a 128K snapshot (else all eight) or "
+                   "loaded tape")
         ->type_name("N");
     app.add_option("--mapper", mapper,
                    "MSX MegaROM mapper: ascii8, ascii16, konami or konami-scc (default: told from the "
                    "code's stores)")
         ->type_name("NAME");
     app.add_option("--tape-block", tape_blocks,
-                   "Load the CODE file of tape block N (see --list-blocks)")
-        ->type_name("N");
+                   "Load the CODE file of tape block N, or block N's bytes at ADDR "
+                   "(see --list-blocks)")
+        ->type_name("N[@ADDR]");
     app.add_flag("--list-blocks", result.list_blocks,
                  "List the blocks of the tape inputs and exit");
     app.add_option("--origin", origin, "Load address of binary inputs (default 0)")
@@ -352,14 +384,25 @@ command_line parse_command_line(int argc, const char* const* argv) {
                                       "Run each entry in a Z80 emulator; trace what runs")
                              ->excludes(linear_flag);
     app.add_option("--machine", machine,
-                   "Machine: plain, spectrum48, spectrum128 or msx (an MSX1 with C-BIOS, or the "
-                   "BIOS --rom gives)")
-        ->type_name("NAME")
-        ->needs(emulate_flag);
+                   "Machine to emulate or load a tape on: plain, spectrum48, spectrum128 or msx "
+                   "(an MSX1 with C-BIOS, or the BIOS --rom gives)")
+        ->type_name("NAME");
     app.add_option("--emulate-for", emulate_for,
-                   "T-states per emulated run (default 50000000)")
-        ->type_name("T")
-        ->needs(emulate_flag);
+                   "T-states per emulated run (default 50000000); without --emulate, for "
+                   "loading a tape or playing back a recording")
+        ->type_name("T");
+    bool load = false, no_load = false;
+    auto* load_flag = app.add_flag("--load", load,
+                                   "Run a tape through its own loaders on the emulated Spectrum "
+                                   "(the default when a ROM is there)");
+    app.add_flag("--no-load", no_load, "Read a tape's CODE files by their headers instead")
+        ->excludes(load_flag);
+    app.add_option("--rzx", result.project.emulation.recording,
+                   "Play back an input recording (RZX) from its snapshot; trace what ran")
+        ->type_name("FILE");
+    app.add_option("--write-snapshot", result.snapshot_output,
+                   "Write the machine as loaded (or emulated) to FILE.z80 or FILE.szx")
+        ->type_name("FILE");
     app.add_option("--read-only", read_only_spans,
                    "Emulated writes to FIRST-LAST go nowhere, as to ROM")
         ->type_name("RANGE")
@@ -373,9 +416,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
                  "Write what an emulated CP/M program writes to the console to stderr")
         ->needs(emulate_flag);
     app.add_option("--write-execution-map", result.execution_map_output,
-                   "Write the emulated instruction starts to FILE")
-        ->type_name("FILE")
-        ->needs(emulate_flag);
+                   "Write the emulated instruction starts to FILE (with --emulate or --rzx)")
+        ->type_name("FILE");
     app.add_flag("--show-origin", result.project.output.listing.origin_column,
                  "Show how each instruction was found")
         ->excludes(assembly_flag);
@@ -409,7 +451,9 @@ command_line parse_command_line(int argc, const char* const* argv) {
     for (const std::string& block : tape_blocks) {
         if (block.empty()) throw usage_error("--tape-block: no number given");
     }
-    if (input_arguments.empty()) throw usage_error("no input file given (see --help)");
+    if (input_arguments.empty() && result.project.emulation.recording.empty()) {
+        throw usage_error("no input file given (see --help)");
+    }
     for (const std::string& argument : input_arguments) {
         result.project.inputs.push_back(parse_input_argument(argument));
     }
@@ -422,7 +466,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     }
     result.project.input.page = optional_count("--page", page, 7);
     for (const std::string& block : tape_blocks) {
-        result.project.input.tape_blocks.push_back(*optional_count("--tape-block", block, 0xffff));
+        result.project.input.tape_blocks.push_back(tape_block_of(block));
     }
     result.project.input.origin = optional_address("--origin", origin).value_or(0);
     result.project.input.origin_given = app.count("--origin") > 0;
@@ -475,6 +519,12 @@ command_line parse_command_line(int argc, const char* const* argv) {
                               "' is not a number of T-states from 1 to 4294967295");
         }
         result.project.emulation.tstates = *tstates;
+        result.project.emulation.tstates_given = true;
+    }
+    if (load || no_load) result.project.emulation.load_tapes = load;
+    if (!result.execution_map_output.empty() && !result.project.emulation.emulate &&
+        result.project.emulation.recording.empty()) {
+        throw usage_error("--write-execution-map needs --emulate or --rzx");
     }
     for (const std::string& span : read_only_spans) {
         result.project.emulation.read_only.push_back(address_span("--read-only", span));
@@ -497,11 +547,20 @@ command_line parse_command_line(int argc, const char* const* argv) {
     output.control_file = !result.control_output.empty();
     output.symbol_file = !result.symbols_output.empty();
     output.execution_map = !result.execution_map_output.empty();
+    if (!result.snapshot_output.empty()) {
+        output.snapshot = snapshot_format_for(result.snapshot_output);
+        output.snapshot_file = result.snapshot_output;
+        if (!output.snapshot) {
+            throw usage_error("--write-snapshot " + result.snapshot_output +
+                              ": the name must end in .z80 or .szx, the format written");
+        }
+    }
     // What the page names itself by: its input files.
     for (const input_source& input : result.project.inputs) {
         if (!output.page_title.empty()) output.page_title += ", ";
         output.page_title += input.file;
     }
+    if (output.page_title.empty()) output.page_title = result.project.emulation.recording;
     return {result, 0};
 }
 

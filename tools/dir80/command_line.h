@@ -18,6 +18,7 @@ struct settings {
     std::string control_output;        // --write-ctl; empty: none
     std::string symbols_output;        // --write-symbols; empty: none
     std::string execution_map_output;  // --write-execution-map; empty: none
+    std::string snapshot_output;       // --write-snapshot; empty: none
     bool list_blocks = false;          // list the tapes' blocks instead
     bool show_version = false;         // report the version and the module, and stop
 };

@@ -41,6 +41,9 @@ int run(settings run_settings, const char* argv0) {
     if (!run_settings.execution_map_output.empty() && disassembly.result().emulated) {
         outputs.push_back({run_settings.execution_map_output, disassembly.execution_map_text()});
     }
+    if (!run_settings.snapshot_output.empty()) {
+        outputs.push_back({run_settings.snapshot_output, disassembly.snapshot_text()});
+    }
     // All at once: either every file is written or none is.
     write_outputs(outputs);
     return 0;

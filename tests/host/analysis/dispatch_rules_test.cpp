@@ -33,14 +33,18 @@ TEST(dispatch_rules, a_bad_rule_is_one_line_naming_the_flag_and_the_text) {
         {"x:hl,words", "--dispatch 'x:hl,words': the routine's address is not a number"},
         {"0x12345:hl,words", "--dispatch '0x12345:hl,words': 0x12345 lies outside 0x0000-0xffff"},
         {"0x10:hl", "--dispatch '0x10:hl': the rule is PLACE,ENTRIES or PLACE,ENTRIES,COUNT"},
-        {"0x10:sp,words", "--dispatch '0x10:sp,words': the table's place must be bc, de, hl, ix, iy or inline"},
-        {"0x10:hl,bytes", "--dispatch '0x10:hl,bytes': the entries must be words, offsets, "
-                          "start-offsets, keyed-words, keyed-offsets or target"},
+        {"0x10:sp,words",
+         "--dispatch '0x10:sp,words': the table's place must be bc, de, hl, ix, iy or inline"},
+        {"0x10:hl,bytes",
+         "--dispatch '0x10:hl,bytes': the entries must be words, offsets, "
+         "start-offsets, keyed-words, keyed-offsets or target"},
         {"0x10:hl,words,0", "--dispatch '0x10:hl,words,0': the count must lie between 1 and 65535"},
-        {"0x10:inline,target", "--dispatch '0x10:inline,target': a routine that jumps to the pair "
-                               "it is given needs a pair, not inline"},
-        {"0x10:hl,words\x01", "--dispatch '0x10:hl,words\\x01': the entries must be words, offsets, "
-                              "start-offsets, keyed-words, keyed-offsets or target"},
+        {"0x10:inline,target",
+         "--dispatch '0x10:inline,target': a routine that jumps to the pair "
+         "it is given needs a pair, not inline"},
+        {"0x10:hl,words\x01",
+         "--dispatch '0x10:hl,words\\x01': the entries must be words, offsets, "
+         "start-offsets, keyed-words, keyed-offsets or target"},
     };
     for (const auto& c : cases) {
         try {

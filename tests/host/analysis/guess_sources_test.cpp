@@ -46,7 +46,8 @@ TEST(stored_addresses, a_stored_address_is_told_once_its_variable_is_used_in_eit
 
 TEST(stored_addresses, a_hook_written_as_a_jp_and_called_makes_its_target_code) {
     stored_addresses stored;
-    const std::vector<store_fact> stores = {{0x4002, 0xfd9a, 0, true}, {0x4008, 0xfd9b, 0x5000, false}};
+    const std::vector<store_fact> stores = {{0x4002, 0xfd9a, 0, true},
+                                            {0x4008, 0xfd9b, 0x5000, false}};
     std::vector<code_reference> references = {{0x4010, 0x1234, true}};
     stored.learn(stores, references);
     EXPECT_TRUE(stored.new_targets().empty()) << "nothing calls the hook yet";
@@ -60,18 +61,19 @@ TEST(stored_addresses, a_hook_written_as_a_jp_and_called_makes_its_target_code) 
 
 TEST(machine_vectors, restarts_and_the_nmi_that_look_like_code) {
     std::vector<uint8_t> rom(0x80, 0x00);
-    rom[0x08] = 0xe1;                                      // pop hl: code
+    rom[0x08] = 0xe1;                                         // pop hl: code
     std::fill(rom.begin() + 0x10, rom.begin() + 0x18, 0x3c);  // a fill of inc a
-    rom[0x18] = 0xff;                                      // rst 0x38 on itself
-    rom[0x20] = 0xc9;                                      // the trial says no
+    rom[0x18] = 0xff;                                         // rst 0x38 on itself
+    rom[0x20] = 0xc9;                                         // the trial says no
     rom[0x28] = 0xc9;
-    rom[0x66] = 0xed;                                      // retn
+    rom[0x66] = 0xed;  // retn
     rom[0x67] = 0x45;
     memory_image image;
     image.load(0x0000, rom.data(), rom.size(), "t.bin", "t.bin");
     std::vector<uint16_t> found;
     const auto path = [](uint16_t address) { return address != 0x20; };
-    for (const machine_vector& vector : plausible_vectors(image, path)) found.push_back(vector.address);
+    for (const machine_vector& vector : plausible_vectors(image, path))
+        found.push_back(vector.address);
     EXPECT_EQ(found, (std::vector<uint16_t>{0x08, 0x28, 0x66}))
         << "eight zeros (0x30, 0x38) are a fill too";
 }

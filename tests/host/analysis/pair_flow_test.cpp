@@ -52,9 +52,7 @@ const run_case CASES[] = {
     {"a word fetched through de makes a table",
      {{0x11, 0x00, 0x50}, {0x1a}, {0x6f}, {0x13}, {0x1a}, {0x67}, {0xe9}},
      "table 5000 at 4008"},
-    {"ex de,hl carries the load over",
-     {{0x11, 0x00, 0x50}, {0xeb}, {0xe9}},
-     "target 5000 at 4004"},
+    {"ex de,hl carries the load over", {{0x11, 0x00, 0x50}, {0xeb}, {0xe9}}, "target 5000 at 4004"},
     {"a word fetched through ix makes a table",
      {{0xdd, 0x21, 0x00, 0x50}, {0xdd, 0x6e, 0x00}, {0xdd, 0x66, 0x01}, {0xe9}},
      "table 5000 at 400a"},
@@ -64,9 +62,7 @@ const run_case CASES[] = {
     {"a pair loaded from memory is no table of the run's load, but a stored pointer",
      {{0x01, 0x00, 0x50}, {0x2a, 0x00, 0x60}, {0xe9}},
      "pointer 6000 at 4006"},
-    {"an address outside the image is no guess",
-     {{0x21, 0x00, 0x90}, {0xe9}},
-     ""},
+    {"an address outside the image is no guess", {{0x21, 0x00, 0x90}, {0xe9}}, ""},
     {"a pushed address left for ret is a continuation",
      {{0x21, 0x00, 0x50}, {0xe5}, {0xc9}},
      "continuation 5000 at 4003"},
@@ -82,12 +78,8 @@ const run_case CASES[] = {
     {"ex (sp),hl on the caller's stack is a continuation at once",
      {{0x21, 0x00, 0x50}, {0xe3}},
      "continuation 5000 at 4003"},
-    {"exx forgets the pairs",
-     {{0x21, 0x00, 0x50}, {0xd9}, {0xe9}},
-     ""},
-    {"a pop the run did not push forgets the load",
-     {{0x21, 0x00, 0x50}, {0xe1}, {0xe9}},
-     ""},
+    {"exx forgets the pairs", {{0x21, 0x00, 0x50}, {0xd9}, {0xe9}}, ""},
+    {"a pop the run did not push forgets the load", {{0x21, 0x00, 0x50}, {0xe1}, {0xe9}}, ""},
 };
 
 class pair_flow_cases : public ::testing::TestWithParam<run_case> {};
@@ -137,15 +129,16 @@ namespace {
 // Each guess with the shape of its table or the pair a dispatch came in.
 std::string shapes(const std::vector<dir80_host::flow_guess>& guesses) {
     using namespace dir80_host;
-    static const char* const SHAPES[] = {"pointer", "words", "offsets", "keyed words",
-                                         "keyed offsets", "target"};
+    static const char* const SHAPES[] = {"pointer",     "words",         "offsets",
+                                         "keyed words", "keyed offsets", "target"};
     static const char* const PAIRS[] = {"bc", "de", "hl", "ix", "iy", "inline"};
     std::string text;
     for (const flow_guess& guess : guesses) {
         char line[64];
         if (guess.kind == flow_guess_kind::dispatch) {
             std::snprintf(line, sizeof line, "dispatch %04x through %s as %s", guess.address,
-                          PAIRS[static_cast<int>(guess.pair)], SHAPES[static_cast<int>(guess.shape)]);
+                          PAIRS[static_cast<int>(guess.pair)],
+                          SHAPES[static_cast<int>(guess.shape)]);
         } else if (guess.kind == flow_guess_kind::im2_table) {
             std::snprintf(line, sizeof line, "im2 %04x", guess.address);
         } else {
@@ -167,11 +160,14 @@ TEST(pair_flow, each_table_has_the_shape_the_jump_read_it_in) {
     using namespace dir80_host;
     const shape_case cases[] = {
         {"a pointer into the table: a table of jumps",
-         {{0x21, 0x00, 0x50}, {0x19}, {0x19}, {0x19}, {0xe9}}, "5000 as pointer"},
+         {{0x21, 0x00, 0x50}, {0x19}, {0x19}, {0x19}, {0xe9}},
+         "5000 as pointer"},
         {"a word fetched through the pointer",
-         {{0x21, 0x00, 0x50}, {0x19}, {0x5e}, {0x23}, {0x56}, {0xeb}, {0xe9}}, "5000 as words"},
+         {{0x21, 0x00, 0x50}, {0x19}, {0x5e}, {0x23}, {0x56}, {0xeb}, {0xe9}},
+         "5000 as words"},
         {"a byte fetched and added back: offsets",
-         {{0x21, 0x00, 0x50}, {0x19}, {0x5e}, {0x16, 0x00}, {0x19}, {0xe9}}, "5000 as offsets"},
+         {{0x21, 0x00, 0x50}, {0x19}, {0x5e}, {0x16, 0x00}, {0x19}, {0xe9}},
+         "5000 as offsets"},
         {"offsets after a routine searched the table: keyed",
          {{0x21, 0x00, 0x50}, {0xcd, 0x00, 0x60}, {0x4e}, {0x06, 0x00}, {0x09}, {0xe9}},
          "5000 as keyed offsets"},
@@ -179,8 +175,10 @@ TEST(pair_flow, each_table_has_the_shape_the_jump_read_it_in) {
          {{0x21, 0x00, 0x50}, {0x19}, {0x5e}, {0x16, 0x00}, {0x19}, {0xe5}, {0xc9}},
          "5000 as offsets"},
         {"the incoming hl jumped through: the routine dispatches to it",
-         {{0xe9}}, "dispatch 4000 through hl as target"},
-        {"a word fetched through the incoming hl", {{0x19}, {0x7e}, {0x23}, {0x66}, {0x6f}, {0xe9}},
+         {{0xe9}},
+         "dispatch 4000 through hl as target"},
+        {"a word fetched through the incoming hl",
+         {{0x19}, {0x7e}, {0x23}, {0x66}, {0x6f}, {0xe9}},
          "dispatch 4000 through hl as words"},
         {"the incoming iy", {{0xfd, 0xe9}}, "dispatch 4000 through iy as target"},
         {"a call first: hl may be the called routine's", {{0xcd, 0x00, 0x60}, {0xe9}}, ""},
@@ -214,14 +212,14 @@ TEST(pair_flow, the_record_holds_what_calls_hand_over_and_what_the_run_stores) {
     flow.reset(0x4000);
     std::vector<flow_guess> guesses;
     const std::vector<std::vector<uint8_t>> run = {
-        {0x21, 0x00, 0x50},              // 4000 ld hl,0x5000
-        {0xcd, 0x00, 0x60},              // 4003 call 0x6000: hands hl over
-        {0x22, 0x00, 0x80},              // 4006 ld (0x8000),hl
-        {0x3e, 0xc3},                    // 4009 ld a,0xc3
-        {0x32, 0x10, 0x80},              // 400b ld (0x8010),a: a jp written
-        {0xfd, 0x21, 0x20, 0x80},        // 400e ld iy,0x8020
-        {0xfd, 0x36, 0x00, 0x34},        // 4012 ld (iy+0),0x34
-        {0xfd, 0x36, 0x01, 0x52},        // 4016 ld (iy+1),0x52: the word 0x5234
+        {0x21, 0x00, 0x50},        // 4000 ld hl,0x5000
+        {0xcd, 0x00, 0x60},        // 4003 call 0x6000: hands hl over
+        {0x22, 0x00, 0x80},        // 4006 ld (0x8000),hl
+        {0x3e, 0xc3},              // 4009 ld a,0xc3
+        {0x32, 0x10, 0x80},        // 400b ld (0x8010),a: a jp written
+        {0xfd, 0x21, 0x20, 0x80},  // 400e ld iy,0x8020
+        {0xfd, 0x36, 0x00, 0x34},  // 4012 ld (iy+0),0x34
+        {0xfd, 0x36, 0x01, 0x52},  // 4016 ld (iy+1),0x52: the word 0x5234
     };
     uint16_t address = 0x4000;
     for (const std::vector<uint8_t>& instruction : run) {

@@ -251,7 +251,8 @@ TEST_F(traced_request, a_later_root_inside_guessed_code_leaves_the_guess_and_is_
     const code_map more = trace();
     EXPECT_EQ(roles(fewer, 0x4010, 4), "S--S");
     EXPECT_EQ(roles(more, 0x4010, 4), "S--S");
-    EXPECT_EQ(notes(more.notes), "4010 not followed: 0x4011 lies inside the instruction at 0x4010\n");
+    EXPECT_EQ(notes(more.notes),
+              "4010 not followed: 0x4011 lies inside the instruction at 0x4010\n");
 }
 
 TEST_F(traced_request, a_dispatch_rule_for_a_table_after_the_call_ends_the_path_there) {

@@ -376,7 +376,7 @@ TEST(control_agreement, DeclaredBlocksThatTheMapAlreadyShowsChangeNothing) {
         {{0x4007, 1, block_kind::bytes}, true},
         {{0x4007, 1, block_kind::text}, true},
         {{0x4006, 2, block_kind::bytes}, false},  // a table's byte
-        {{0x4008, 1, block_kind::zeros}, true},  // in-line data, written as a data sub-block
+        {{0x4008, 1, block_kind::zeros}, true},   // in-line data, written as a data sub-block
         {{0x4002, 1, block_kind::unused}, false},
     };
     for (const auto& c : cases) {

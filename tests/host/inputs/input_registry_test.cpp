@@ -159,7 +159,7 @@ TEST_F(input_files, loads_the_rom_first_and_refuses_options_without_their_inputs
     page.page = 3;
     EXPECT_THROW(load_inputs({{write("code.bin", "\xc9"), 0x8000}}, page), usage_error);
     input_options blocks;
-    blocks.tape_blocks = {1};
+    blocks.tape_blocks = {tape_block_choice{1, std::nullopt}};
     EXPECT_THROW(load_inputs({{write("code.bin", "\xc9"), 0x8000}}, blocks), usage_error);
     EXPECT_THROW(list_blocks({{write("code.bin", "\xc9"), 0x8000}}, {}), usage_error);
 }
