@@ -274,15 +274,15 @@ loaded_program load_inputs(const std::vector<input_source>& inputs, const input_
     bool snapshot = false, tape = false, msx = false;
     size_t tapes_to_run = 0;
     for (const input_source& input : inputs) {
+        if (program.banked) {
+            throw usage_error("a program with banks is one input (with --rom at most): " +
+                              display_name(inputs.front().file) + " and " + display_name(input.file));
+        }
         const input_format format = load_input(input, options, program);
         snapshot = snapshot || format == input_format::snapshot;
         tape = tape || format == input_format::tape;
         msx = msx || format == input_format::msx;
         if (format == input_format::tape && options.run_tapes) ++tapes_to_run;
-    }
-    if (program.banked && inputs.size() > 1) {
-        throw usage_error("a program with banks is one input (with --rom at most): " +
-                          display_name(inputs.front().file) + " and " + display_name(inputs[1].file));
     }
     if (options.mapper && !msx) {
         throw usage_error("--mapper applies to MSX cartridges, and no input is one");

@@ -232,7 +232,8 @@ void banked_project::split_control_file() {
     }
     parts.front().warnings = decisions_.warnings;
     const bank_switching& switching = banked_.switching;
-    const auto part_of = [&](const control_line& line, uint32_t address) -> size_t {
+    // A bank's closing i block stands right past its end.
+    const auto part_of_at = [&](const control_line& line, uint32_t address, bool closing) -> size_t {
         bank_id bank = line.bank;
         if (bank == NO_BANK && line.paged_bank != NO_BANK && switching.mapper == mapper_kind::spectrum128 &&
             switching.switched_at(address)) {
@@ -244,8 +245,7 @@ void banked_project::split_control_file() {
             throw input_error(control_line_prefix(decisions_, line.place.line) + "the image has no bank " +
                               bank_number_text(bank));
         }
-        // The end of a bank is where its closing block stands.
-        if (address < switching.first_of(bank) || address > switching.last_of(bank) + 1) {
+        if (address < switching.first_of(bank) || address > switching.last_of(bank) + (closing ? 1 : 0)) {
             throw input_error(control_line_prefix(decisions_, line.place.line) +
                               bank_address_text(bank, address) + " lies outside bank " + bank_number_text(bank) +
                               ", which is listed at " + hex16(switching.first_of(bank)) + "-" +
@@ -253,7 +253,10 @@ void banked_project::split_control_file() {
         }
         return has_view(bank) ? static_cast<size_t>(view_index_[index_of(bank)]) : 0;
     };
-    split_items(decisions_.blocks, parts, part_of, &control_file::blocks, plain_address<control_block>);
+    const auto part_of = [&](const control_line& line, uint32_t address) { return part_of_at(line, address, false); };
+    for (const control_block& block : decisions_.blocks) {
+        parts[part_of_at(block, block.address, block.kind == block_kind::ignore)].blocks.push_back(block);
+    }
     split_items(decisions_.sub_blocks, parts, part_of, &control_file::sub_blocks, plain_address<control_sub_block>);
     split_items(decisions_.comments, parts, part_of, &control_file::comments, plain_address<control_comment>);
     split_items(decisions_.loops, parts, part_of, &control_file::loops, loop_address);
