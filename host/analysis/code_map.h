@@ -63,6 +63,10 @@ struct address_note {
 
 struct code_map {
     code_map();
+    // Without the per-address lists: for a part of a map that keeps them
+    // apart (slot_map.h).
+    struct lists_only {};
+    explicit code_map(lists_only) {}
 
     // The instruction start whose bytes cover address (an inside byte).
     uint16_t start_covering(uint16_t address) const;

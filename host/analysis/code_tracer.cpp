@@ -89,9 +89,11 @@ public:
           zeros_from_(memory_image::SIZE + 1, 0),
           dispatch_(request.dispatch_rules),
           follow_flow_(request.guess || !request.dispatch_rules.empty()),
-          banks_(request.banks) {
+          banks_(request.banks),
+          first_loaded_(image.empty() ? 0 : image.lowest()),
+          past_loaded_(image.empty() ? 0 : image.highest() + 1) {
         if (banks_) bank_flow_.emplace(*banks_->switching);
-        for (uint32_t address = memory_image::SIZE; address-- > 0;) {
+        for (uint32_t address = past_loaded_; address-- > first_loaded_;) {
             const auto at = static_cast<uint16_t>(address);
             if (image.loaded(at) && image.byte(at) == 0) {
                 zeros_from_[address] = static_cast<uint16_t>(
@@ -1060,7 +1062,7 @@ private:
             return at == address + length;
         };
         if (jump_opcodes_.empty()) {
-            for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            for (uint32_t address = first_loaded_; address < past_loaded_; ++address) {
                 const auto at = static_cast<uint16_t>(address);
                 if (image_.byte(at) == JP && image_.loaded(at)) jump_opcodes_.push_back(at);
             }
@@ -1136,24 +1138,27 @@ private:
         };
         // Per address: 1 where a gap of data starts after code, then 3 once
         // it is found a routine start, 2 once it is found none.
+        // Outside the loaded addresses (and the one after them) no gap
+        // starts that a loaded word could name usefully: they stay 0.
         std::vector<uint8_t>& gap = gap_marks_;
-        std::fill(gap.begin(), gap.end(), 0);
+        const uint32_t gap_end = std::min(past_loaded_ + 1, memory_image::SIZE);
+        std::fill(gap.begin() + first_loaded_, gap.begin() + gap_end, 0);
         const byte_role* roles = map.roles.data();
-        for (uint32_t address = 1; address < memory_image::SIZE; ++address) {
+        for (uint32_t address = std::max(first_loaded_, 1u); address < gap_end; ++address) {
             const byte_role before = roles[address - 1];
             gap[address] = roles[address] == byte_role::data && before != byte_role::data &&
                            before != byte_role::word;
         }
         if (word_values_.empty()) {
             word_values_.resize(memory_image::SIZE);
-            for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            for (uint32_t address = first_loaded_; address < past_loaded_; ++address) {
                 word_values_[address] =
                     static_cast<uint16_t>(image_.byte(static_cast<uint16_t>(address)) |
                                           image_.byte(static_cast<uint16_t>(address + 1)) << 8);
             }
         }
         std::vector<data_pointer> candidates;
-        for (uint32_t address = 0; address + 1 < memory_image::SIZE; ++address) {
+        for (uint32_t address = first_loaded_; address + 1 < past_loaded_; ++address) {
             // The rare values that name a gap first, the bytes' own state after.
             const uint16_t value = word_values_[address];
             if ((gap[value] & 1) == 0) continue;
@@ -1203,6 +1208,10 @@ private:
     const bool follow_flow_;
     const bank_view* banks_;
     std::optional<bank_flow> bank_flow_;  // of a banked program's path
+    // The loaded addresses lie in [first_loaded_, past_loaded_): the scans
+    // of the whole image look there alone (a bank's view holds one slot).
+    const uint32_t first_loaded_;
+    const uint32_t past_loaded_;
     bool restart_returns_[8] = {};  // per restart: its routine may return
 };
 

@@ -20,7 +20,7 @@ struct slot_map {
     std::vector<guess_rule> rules;
     // The map's lists, as they were, but for the references to elsewhere
     // (which no line of the slot shows).
-    code_map lists;
+    code_map lists{code_map::lists_only{}};
 };
 
 // The slot [first, first + size) of map, which it takes apart.

@@ -39,13 +39,17 @@ void banked_project::analyse(const module_api& module) {
     // the views are traced again; a few rounds settle any real program.
     constexpr int MOST_ROUNDS = 4;
     for (int round = 0;; ++round) {
+        // In sweeps over every view that gained something: a view many
+        // banks hand roots to (the fixed part) is traced once a sweep.
         std::vector<bool> pending(views_.size(), true);
         for (;;) {
-            const auto next = std::find(pending.begin(), pending.end(), true);
-            if (next == pending.end()) break;
-            const auto index = static_cast<size_t>(next - pending.begin());
-            *next = false;
-            trace_view(module, index, pending);
+            std::vector<size_t> sweep;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (pending[i]) sweep.push_back(i);
+                pending[i] = false;
+            }
+            if (sweep.empty()) break;
+            for (const size_t index : sweep) trace_view(module, index, pending);
         }
         if (round + 1 == MOST_ROUNDS || !relist_from_paths()) break;
         set_up();

@@ -88,6 +88,11 @@ std::string banked_project::main_text(const module_api& module) const {
 std::string banked_project::listing_text(const module_api& module) const {
     std::string out;
     const output_settings& output = settings_.output;
+    // Room for every view's lines at once, as a writer makes it for its
+    // own: otherwise each view's room would copy all the lines before it.
+    size_t loaded = fixed_.empty() ? 0 : fixed_.highest() - fixed_.lowest() + 1;
+    loaded += static_cast<size_t>(views_.size() - 1) * banked_.bank_size;
+    out.reserve(loaded * (output.listing.references ? 28 : 24));
     bool any = false;
     for (const view& v : views_) {
         const memory_image image = image_of(v);
