@@ -27,12 +27,17 @@ Inputs: the format follows the file's name and content, or --format:
   .rom .mx1 .mx2 "AB..." MSX cartridge at 0x4000 (or 0x8000); its header's
                          INIT, STATEMENT and DEVICE are entries; "CD...": the
                          MSX2 SUB-ROM at 0x0000; --format msx without a
-                         header: an MSX BIOS at 0x0000
+                         header: an MSX BIOS at 0x0000; past 32 KiB (or with
+                         --mapper) a MegaROM in banks (below)
+  .sms .gg               Master System or Game Gear ROM at 0x0000; past 48
+                         KiB in the Sega mapper's banks; the reset, 0x0038
+                         and 0x0066 are entries; its "TMR SEGA" header's
+                         checksum and size are checked
   .bin 0xfe...           MSX BLOAD file at its start, entered at its
                          execution address
   snapshots              .sna .z80 .szx, read through libspectrum: RAM
                          as the processor saw it (0x4000-0xffff; on 128K
-                         machines banks 5, 2 and the paged bank, or --page N);
+                         machines all eight banks, or --page N for one);
                          PC and the IM 2 routine are entries; --rom FILE adds
                          the ROM at 0x0000
   tapes                  .tap .tzx, through libspectrum: loaded on the
@@ -49,6 +54,26 @@ runs into them is shown as "; cannot decode". An input - is standard input:
 Intel HEX, snapshots and tapes show in its content; binary needs --format
 binary or --origin. No file is read past 16 MiB (a binary input past 64 KiB);
 a larger file, a device such as /dev/zero or an endless pipe is refused.
+
+Banks: a program larger than 64 KiB (an MSX MegaROM, a Master System ROM, a
+128K snapshot) is its banks and the slots they switch into. A slot that
+lists one bank is fixed and written plainly; the banks of a switched slot
+are traced each by itself, their addresses written BB:AAAA (03:8123) in the
+listing, the source, control files (03:$8123), symbol files (03:8123 NAME)
+and the page. --mapper ascii8, ascii16, konami or konami-scc says a
+MegaROM's mapper; without it, the code's stores to each mapper's switching
+addresses tell, and a note says which. A path that writes a constant to the
+mapper (ld a,3; ld (0x7000),a) or to port 0x7ffd (out (c),a) goes on in the
+bank it mapped; elsewhere a jump into a switched slot stops with a note.
+Routines that switch banks for their callers are recognised, or given by
+--bank-call [BANK:]ADDR:FORM (control file: @ ADDR bank-call=FORM): FORM
+a,hl (the bank in a, the address in hl; any register and pair), inline (a
+bank byte and an address word after the call), inline-word (the word
+first) or a@ADDR (maps a's bank into ADDR's slot and returns). --entry
+BANK:ADDR traces a bank's address. --asm -o FILE writes one source per
+bank beside FILE (FILE_bank00.asm, ...), which joined in bank order
+rebuild the ROM. --emulate runs a 128K snapshot's paged bank alone, and no
+other program with banks.
 
 Symbol files: lines NAME EQU VALUE (pasmo), NAME: equ $VALUE (z80asm,
 sjasmplus, openMSX; also #VALUE), NAME = VALUE (z88dk maps) or a plain pair
