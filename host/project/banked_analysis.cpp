@@ -105,13 +105,18 @@ void banked_project::trace_view(const module_api& module, size_t index, std::vec
     }
     hand_over(v, map, pending);
     learn_helpers(map, pending);
-    if (std::any_of(map.code_references.begin(), map.code_references.end(), [&](const code_reference& r) {
-            return r.call && std::any_of(helpers_.begin(), helpers_.end(), [&](const bank_helper& h) {
-                       return h.routine == r.target && std::none_of(v.banks.helpers.begin(), v.banks.helpers.end(),
-                                                                   [&](const bank_helper& known) { return same_helper(known, h); });
-                   });
-        })) {
-        pending[index] = true;  // it calls a routine it now knows switches banks
+    // A view that calls a routine found switching banks while it was traced
+    // is traced again, to follow those calls.
+    std::vector<uint16_t> new_helpers;
+    for (const bank_helper& helper : helpers_) {
+        const bool known = std::any_of(v.banks.helpers.begin(), v.banks.helpers.end(),
+                                       [&](const bank_helper& h) { return same_helper(h, helper); });
+        if (!known) new_helpers.push_back(helper.routine);
+    }
+    for (const code_reference& reference : map.code_references) {
+        if (reference.call && std::find(new_helpers.begin(), new_helpers.end(), reference.target) != new_helpers.end()) {
+            pending[index] = true;
+        }
     }
     v.map = cut_map(std::move(map), v.first, v.size);
     v.traced = true;

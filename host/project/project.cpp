@@ -185,6 +185,11 @@ void project::build_request() {
     const analysis_settings& analysis = settings_.analysis;
     const memory_image& image = program_.image;
     analysis_request request;
+    if (!analysis.bank_entries.empty() || !analysis.bank_calls.empty()) {
+        throw usage_error(std::string(analysis.bank_entries.empty() ? "--bank-call" : "--entry BANK:ADDR") +
+                          " applies to programs with banks, and this one has none");
+    }
+
     for (const uint32_t entry : analysis.entries) {
         if (!image.loaded(entry)) {
             throw usage_error("--entry " + hex16(entry) + " is not a loaded address");
