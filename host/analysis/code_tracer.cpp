@@ -131,9 +131,8 @@ public:
             }
             stage(handed, false);
         }
-        for (const auto& [list, origin] :
-             {std::pair{&request_.executed, code_origin::mapped},
-              std::pair{&request_.emulated, code_origin::emulated}}) {
+        for (const auto& [list, origin] : {std::pair{&request_.executed, code_origin::mapped},
+                                           std::pair{&request_.emulated, code_origin::emulated}}) {
             std::vector<pending_path> later;
             for (const uint16_t address : *list) {
                 if (image_.loaded(address)) later.push_back({address, std::nullopt, {}, {origin}});
@@ -661,8 +660,8 @@ private:
         builder_.reserve(first, extent.length, reserved::inline_data, byte_role::inline_data);
         if (extent.length > 0) builder_.note(data, what);
         if (!extent.complete) {
-            builder_.note(address, what + " runs off the image at " +
-                                       at_text(first + extent.length) + "; the path ends");
+            builder_.note(address, what + " runs off the image at " + at_text(first + extent.length) +
+                                       "; the path ends");
             return std::nullopt;
         }
         return first + extent.length;
@@ -792,11 +791,11 @@ private:
             const auto entry = static_cast<uint16_t>(start + 3 * i);
             for (uint32_t byte = 0; byte < 3; ++byte) in_jump_row_[entry + byte] = true;
             builder_.refer(at, entry, reference_kind::indirect);
-            work_.push_back({entry, at,
-                             i == 0 ? "guess: a jump table for the " + jump_text(at) + " at " +
-                                          at_text(at)
-                                    : listed,
-                             reason});
+            work_.push_back(
+                {entry, at,
+                 i == 0 ? "guess: a jump table for the " + jump_text(at) + " at " + at_text(at)
+                        : listed,
+                 reason});
         }
         return true;
     }
@@ -824,8 +823,8 @@ private:
         builder_.mark_referenced(start);
         const std::string guessed = reason.origin == code_origin::guessed ? "guess: " : "";
         const std::string first_note =
-            guessed + (why.empty() ? std::string(entries_text(kind)) + " for the " +
-                                         jump_text(at) + " at " + at_text(at)
+            guessed + (why.empty() ? std::string(entries_text(kind)) + " for the " + jump_text(at) +
+                                         " at " + at_text(at)
                                    : why);
         const std::string listed = guessed + "listed in the table at " + at_text(start);
         for (size_t i = 0; i < table.entries.size(); ++i) {
@@ -1173,7 +1172,8 @@ private:
         for (const data_pointer& pointer : close_pointers(std::move(candidates))) {
             if (map.roles[pointer.target] != byte_role::data) continue;
             builder_.refer(pointer.at, pointer.target, reference_kind::listed);
-            work_.push_back({pointer.target, pointer.at,
+            work_.push_back({pointer.target,
+                             pointer.at,
                              "guess: its address stands in the data at " + at_text(pointer.at),
                              {code_origin::guessed, guess_rule::data_pointer}});
             found = true;
