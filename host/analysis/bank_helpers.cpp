@@ -150,7 +150,7 @@ std::optional<bank_helper> parse_bank_call_form(std::string_view form, std::stri
         const std::optional<uint8_t> reg = register_named(form.substr(0, at));
         const std::optional<uint32_t> slot = parse_number(form.substr(at + 1));
         if (!reg || !slot || *slot > 0xffff) {
-            error = "a switch is REG@ADDR: a register (a b c d e h l) and an address in the slot it maps";
+            error = "a switch is REG@ADDR: a register (a b c d e h l), an address in its slot";
             return std::nullopt;
         }
         helper.form = helper_form::switch_register;
@@ -163,8 +163,7 @@ std::optional<bank_helper> parse_bank_call_form(std::string_view form, std::stri
     const std::optional<dispatch_table> pair =
         comma == std::string_view::npos ? std::nullopt : pair_named(form.substr(comma + 1));
     if (!reg || !pair) {
-        error = "the form is REG,PAIR (a,hl: the bank in a, the address in hl), inline (a bank byte "
-                "and an address word after the call), inline-word (the word first) or REG@ADDR";
+        error = "the form is REG,PAIR (a,hl), inline, inline-word or REG@ADDR";
         return std::nullopt;
     }
     helper.bank_register = *reg;

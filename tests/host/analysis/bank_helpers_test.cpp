@@ -52,14 +52,12 @@ TEST(bank_helpers, names_what_is_wrong_with_a_rule) {
          "--bank-call 'xyz:0x4100:a,hl': the bank before the routine's address is one or two "
          "hexadecimal digits"},
         {"0x10000:a,hl", "--bank-call '0x10000:a,hl': 0x10000 lies outside 0x0000-0xffff"},
-        {"0x4100:a", "--bank-call '0x4100:a': the form is REG,PAIR (a,hl: the bank in a, the address "
-                     "in hl), inline (a bank byte and an address word after the call), inline-word "
-                     "(the word first) or REG@ADDR"},
-        {"0x4100:a,sp", "--bank-call '0x4100:a,sp': the form is REG,PAIR (a,hl: the bank in a, the "
-                        "address in hl), inline (a bank byte and an address word after the call), "
-                        "inline-word (the word first) or REG@ADDR"},
-        {"0x4100:q@0xa000", "--bank-call '0x4100:q@0xa000': a switch is REG@ADDR: a register (a b c d "
-                            "e h l) and an address in the slot it maps"},
+        {"0x4100:a", "--bank-call '0x4100:a': the form is REG,PAIR (a,hl), inline, inline-word or REG@ADDR"},
+        {"0x4100:a,sp",
+         "--bank-call '0x4100:a,sp': the form is REG,PAIR (a,hl), inline, inline-word or REG@ADDR"},
+        {"0x4100:q@0xa000",
+         "--bank-call '0x4100:q@0xa000': a switch is REG@ADDR: a register (a b c d e h l), an address "
+         "in its slot"},
     };
     for (const auto& c : cases) {
         try {
