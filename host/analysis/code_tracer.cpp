@@ -587,6 +587,8 @@ private:
         }
         builder_.refer(address, *target, reference_kind::call);
         if (*resolved.bank == banks_->bank && image_.loaded(*target)) {
+            // A call of the helper's that is this view's own: its target is labelled as one.
+            builder_.map().code_references.push_back({address, *target, true});
             work_.push_back({*target, address, {}, {}, false, state});
             return;
         }

@@ -101,6 +101,9 @@ void banked_project::load() {
     platform_ = program_.system;
     if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
     read_symbols();
+    if (settings_.analysis.entry_symbols) {
+        warn("--entry-symbols takes no banks: the functions of a program with banks are not traced");
+    }
     if (!settings_.control_file.empty()) read_control_file();
     set_up();
 }
@@ -373,9 +376,6 @@ void banked_project::build_requests() {
             for (const named_entry& entry : program_.entries) {
                 if (entry.bank == v.bank && image.loaded(entry.address)) request.entries.push_back(entry.address);
             }
-        }
-        if (v.bank == NO_BANK && analysis.entry_symbols) {
-            warn("--entry-symbols takes no banks: the functions of a program with banks are not traced");
         }
         request.blocks = known_blocks(program_, v.bank);
         request.inline_rules = inline_rules;
