@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 fixtures=../tests/fixtures/inputs
+banks=../tests/fixtures/banks
 
 seed() {  # seed TARGET NAME PREFIX-BYTE FILE
   mkdir -p "corpus/$1"
@@ -39,6 +40,15 @@ seed msx_input short_header "" $fixtures/short_header.rom
 head -c 64 $fixtures/cart32.rom >corpus/msx_input/cart32_cut
 seed msx_input subrom "" $fixtures/subrom_stub.rom
 seed msx_input bios_without_header "" $fixtures/msx_bios.rom
+seed msx_input megarom_konami_scc "" $banks/konami_scc.rom
+head -c 49152 $banks/ascii8.rom >corpus/msx_input/megarom_ascii8_cut
+seed sms_input banks "" $banks/banks.sms
+seed sms_input bad_header "" $banks/bad_header.sms
+head -c 32768 $banks/banks.sms >corpus/sms_input/two_banks
+head -c 20000 $banks/banks.sms >corpus/sms_input/cut
+seed control_file banks "" $banks/ascii8_described.ctl
+seed control_file skoolkit_bank "" $banks/sample128_skoolkit.ctl
+seed symbol_file banks "" $banks/ascii8_names.sym
 seed bload_input hello "" $fixtures/hello_bload.bin
 seed bload_input odd_header "" $fixtures/odd_bload.bin
 seed cpm_input sdcc_records "" $fixtures/cpm_demo.ihx

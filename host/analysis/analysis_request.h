@@ -59,6 +59,8 @@ struct dispatch_rule {
     uint32_t count = 0;  // entries in every table; 0: as many as look like code
 };
 
+struct bank_view;
+
 struct analysis_request {
     std::vector<uint16_t> entries;  // trace roots the user or the input gave
     std::vector<inline_rule> inline_rules;
@@ -71,7 +73,13 @@ struct analysis_request {
     // NMI are entries where their bytes look like code (a guess).
     bool machine_vectors = false;
     bool data_labels = false;            // label what register-pair loads load
+    // One view of a banked program: how its paths switch banks and where
+    // they go on; none for a program without banks.
+    const bank_view* banks = nullptr;
 };
+
+// Whether another view of a banked program hands the request roots.
+bool handed_roots(const analysis_request& request);
 
 // Whether request gives the tracer anywhere to start: an entry, an executed
 // address, or a declared block of code or words.
@@ -79,7 +87,8 @@ inline bool has_roots(const analysis_request& request) {
     for (const declared_block& block : request.blocks) {
         if (block.kind == block_kind::code || block.kind == block_kind::words) return true;
     }
-    return !request.entries.empty() || !request.executed.empty() || !request.emulated.empty();
+    return !request.entries.empty() || !request.executed.empty() || !request.emulated.empty() ||
+           handed_roots(request);
 }
 
 }  // namespace dir80_host

@@ -2,6 +2,7 @@
 #include "analysis/code_labels.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -31,10 +32,17 @@ const char* prefix_of(label_kind kind) {
     }
 }
 
-std::string name_for(label_kind kind, uint32_t address,
+std::string name_for(label_kind kind, uint32_t address, bank_id bank,
                      const std::unordered_set<std::string>& taken) {
     std::string base = prefix_of(kind);
-    append_hex_min4(base, address);
+    if (bank == NO_BANK) {
+        append_hex_min4(base, address);
+    } else {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02x_", static_cast<unsigned>(bank));
+        base += digits;
+        append_hex4(base, address);
+    }
     std::string name = base;
     for (int suffix = 2; taken.count(name) != 0; ++suffix) {
         name = base + "_" + std::to_string(suffix);
@@ -62,7 +70,7 @@ bool entered_from_before(const code_map& map, const memory_image& image, uint16_
 }  // namespace
 
 symbol_table make_labels(const code_map& map, const memory_image& image, const symbol_table& user,
-                         bool data_labels) {
+                         bool data_labels, bank_id bank) {
     std::vector<label_kind> kinds(memory_image::SIZE, NO_LABEL);
     const auto mark = [&](uint16_t address, label_kind kind) {
         if (kind > kinds[address]) kinds[address] = kind;
@@ -128,7 +136,7 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
         if (kinds[address] == NO_LABEL) continue;
         const auto at = static_cast<uint16_t>(address);
         if (user.lookup(at, 0)) continue;
-        labels.add(name_for(kinds[address], address, taken), at);
+        labels.add(name_for(kinds[address], address, bank, taken), at);
     }
     return labels;
 }

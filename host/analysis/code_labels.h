@@ -18,8 +18,10 @@ namespace dir80_host {
 // instruction, and with data_labels every loaded data reference that is not
 // inside one, unless a symbol of user stands exactly there. A name that user
 // already holds gets a suffix ("_2", "_3", ...), so no name is defined twice.
+// The image of a bank's view names its addresses with the bank, as
+// "call_03_8123", so that no two banks make the same name.
 symbol_table make_labels(const code_map& map, const memory_image& image, const symbol_table& user,
-                         bool data_labels);
+                         bool data_labels, bank_id bank = NO_BANK);
 
 // The user's symbols and the labels together, ordered by address; at one
 // address the user's come first.

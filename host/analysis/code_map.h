@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "analysis/bank_paths.h"
 #include "analysis/guess_rules.h"
 #include "analysis/jump_rows.h"
 #include "image/address_range.h"
@@ -51,6 +52,7 @@ struct cross_reference {
     uint16_t from;  // the instruction, or the table's word
     uint16_t target;
     reference_kind kind;
+    bank_id from_bank = NO_BANK;  // of a banked program: the switched bank from lies in
 };
 
 // A remark for the line at address: why a path was not followed there.
@@ -61,6 +63,10 @@ struct address_note {
 
 struct code_map {
     code_map();
+    // Without the per-address lists: for a part of a map that keeps them
+    // apart (slot_map.h).
+    struct lists_only {};
+    explicit code_map(lists_only) {}
 
     // The instruction start whose bytes cover address (an inside byte).
     uint16_t start_covering(uint16_t address) const;
@@ -83,6 +89,12 @@ struct code_map {
     // Where two of the user's declarations cannot both hold, sorted; each
     // is also a note.
     std::vector<address_note> conflicts;
+    // Of one view of a banked program: the paths that go on in another
+    // view, in the order found, and the routines here that switch banks.
+    std::vector<bank_exit> exits;
+    std::vector<bank_helper> helpers_found;
+    // Banks paths mapped into a slot other than the one they are listed in.
+    std::vector<std::pair<bank_id, uint8_t>> misplaced;
 };
 
 // Follows every path from the entries (loaded addresses): instructions in

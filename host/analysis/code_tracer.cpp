@@ -8,6 +8,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "analysis/bank_flow.h"
+#include "analysis/bank_helpers.h"
 #include "analysis/code_map.h"
 #include "analysis/data_pointers.h"
 #include "analysis/dispatch_routines.h"
@@ -17,6 +19,7 @@
 #include "analysis/pair_flow.h"
 #include "analysis/stored_addresses.h"
 #include "analysis/table_reading.h"
+#include "image/bank_address.h"
 #include "image/blank_memory.h"
 #include "image/numbers.h"
 
@@ -44,6 +47,7 @@ struct pending_path {
     std::string guess;             // why a guess made this code, if one did
     path_reason reason;
     bool declared = false;  // from a declared block: a clash with another declaration is told
+    bank_state banks = UNKNOWN_BANKS;  // of a banked program: what its slots hold here
 };
 
 const char* entries_text(dispatch_entries kind) {
@@ -84,8 +88,12 @@ public:
           rule_at_(memory_image::SIZE, -1),
           zeros_from_(memory_image::SIZE + 1, 0),
           dispatch_(request.dispatch_rules),
-          follow_flow_(request.guess || !request.dispatch_rules.empty()) {
-        for (uint32_t address = memory_image::SIZE; address-- > 0;) {
+          follow_flow_(request.guess || !request.dispatch_rules.empty()),
+          banks_(request.banks),
+          first_loaded_(image.empty() ? 0 : image.lowest()),
+          past_loaded_(image.empty() ? 0 : image.highest() + 1) {
+        if (banks_) bank_flow_.emplace(*banks_->switching);
+        for (uint32_t address = past_loaded_; address-- > first_loaded_;) {
             const auto at = static_cast<uint16_t>(address);
             if (image.loaded(at) && image.byte(at) == 0) {
                 zeros_from_[address] = static_cast<uint16_t>(
@@ -109,10 +117,19 @@ public:
         // Each entry in the order given, with all it leads to: an entry
         // added after the others finds the map the others made.
         bool vectors = request_.guess && request_.machine_vectors;
+        const bank_state at_entry = banks_ ? banks_->entry_state : UNKNOWN_BANKS;
         for (const uint16_t entry : request_.entries) {
-            std::vector<pending_path> roots = {{entry, std::nullopt, {}, {}}};
+            std::vector<pending_path> roots = {{entry, std::nullopt, {}, {}, false, at_entry}};
             stage(roots, vectors && entry == 0);
             if (entry == 0) vectors = false;
+        }
+        // Then what the other views of a banked program hand over.
+        if (banks_) {
+            std::vector<pending_path> handed;
+            for (const handed_root& root : banks_->handed) {
+                if (image_.loaded(root.address)) handed.push_back({root.address, std::nullopt, {}, {}, false, root.state});
+            }
+            stage(handed, false);
         }
         for (const auto& [list, origin] : {std::pair{&request_.executed, code_origin::mapped},
                                            std::pair{&request_.emulated, code_origin::emulated}}) {
@@ -122,6 +139,7 @@ public:
             }
             stage(later, false);
         }
+        if (banks_) recognise_helpers();
         return builder_.finish();
     }
 
@@ -325,6 +343,7 @@ private:
         std::optional<uint16_t> from = path.from;
         bool first = true;
         if (follow_flow_) flow_.reset(address);
+        if (bank_flow_) bank_flow_->reset(own_slot_held(path.banks));
         // Where a problem with this address is told: at the instruction
         // that leads here, or for a root at the line that holds it.
         const auto report = [&](const std::string& text) {
@@ -335,7 +354,7 @@ private:
             path.reason.rule != guess_rule::none ? code_origin::guessed : path.reason.origin;
         for (;;) {
             if (!image_.loaded(address)) {
-                report(hex16(address) + " lies outside the image");
+                report(at_text(address) + " lies outside the image");
                 break;
             }
             const byte_role role = builder_.map().roles[address];
@@ -346,16 +365,16 @@ private:
                 break;
             }
             if (role == byte_role::instruction_inside) {
-                report(hex16(address) + " lies inside the instruction at " +
-                       hex16(builder_.map().start_covering(address)));
+                report(at_text(address) + " lies inside the instruction at " +
+                       at_text(builder_.map().start_covering(address)));
                 break;
             }
             if (const reserved why = builder_.reserved_at(address); why != reserved::none) {
-                report(hex16(address) + " lies in " + reserved_text(why));
+                report(at_text(address) + " lies in " + reserved_text(why));
                 break;
             }
             if (zeros_from_[address] >= NOP_SLIDE) {
-                report(hex16(address) + " starts " + std::to_string(NOP_SLIDE) +
+                report(at_text(address) + " starts " + std::to_string(NOP_SLIDE) +
                        " or more zero bytes: blank memory, not code");
                 break;
             }
@@ -367,7 +386,7 @@ private:
             }
             uint32_t length = builder_.decode(address);
             if (length == 0) {
-                report("the instruction at " + hex16(address) + " runs into unloaded memory");
+                report("the instruction at " + at_text(address) + " runs into unloaded memory");
                 break;
             }
             uint8_t bytes[TELLING_BYTES];
@@ -375,18 +394,18 @@ private:
             const inline_rule* rule = inline_rule_of(bytes, length);
             if (rule) length = shortened_restart(bytes, length);
             if (const auto other = builder_.overlapped(address, length)) {
-                report("the instruction at " + hex16(address) + " would overlap the one at " +
-                       hex16(*other));
+                report("the instruction at " + at_text(address) + " would overlap the one at " +
+                       at_text(*other));
                 break;
             }
             if (const auto taken = builder_.first_reserved(address, length)) {
-                report("the instruction at " + hex16(address) + " would run into " +
-                       reserved_text(builder_.reserved_at(*taken)) + " at " + hex16(*taken));
+                report("the instruction at " + at_text(address) + " would run into " +
+                       reserved_text(builder_.reserved_at(*taken)) + " at " + at_text(*taken));
                 break;
             }
             if (const auto start = runs_over_start(address, length)) {
-                const std::string text = "the instruction at " + hex16(address) +
-                                         " would run over the declared start " + hex16(*start);
+                const std::string text = "the instruction at " + at_text(address) +
+                                         " would run over the declared start " + at_text(*start);
                 if (path.declared) {
                     builder_.map().conflicts.push_back({address, text});
                     builder_.note(address, "declarations clash: " + text);
@@ -403,18 +422,26 @@ private:
             first = false;
             const std::optional<uint16_t> target =
                 builder_.record_references(address, bytes, length);
+            const bool call = is_call(opcode_after_prefix(bytes, std::min(length, TELLING_BYTES)));
+            // In a banked program a target may lie in another view.
+            const bool leaves = target && banks_ && leave_view(address, *target, call);
+            const bank_state held = bank_flow_ ? bank_flow_->state() : UNKNOWN_BANKS;
             // A jump that always goes where nothing was decoded yet goes on
             // with the same run, so that what the run knows of its registers
             // carries over (a dispatcher split by a jp).
-            const bool onward = target && image_.loaded(*target) && !rule &&
+            const bool onward = target && !leaves && image_.loaded(*target) && !rule &&
                                 is_unconditional_jump(bytes, std::min(length, TELLING_BYTES)) &&
                                 builder_.map().roles[*target] == byte_role::data &&
                                 builder_.reserved_at(*target) == reserved::none &&
                                 !dispatch_.table_follows(*target);
-            if (target && image_.loaded(*target) && !onward) {
-                work_.push_back({*target, address, {}, path.reason, path.declared});
+            if (target && !leaves && image_.loaded(*target) && !onward) {
+                work_.push_back({*target, address, {}, path.reason, path.declared, held});
             }
             if (follow_flow_) flow_.step(address, bytes, std::min(length, TELLING_BYTES), guesses_);
+            if (bank_flow_) {
+                bank_flow_->step(bytes, std::min(length, TELLING_BYTES));
+                if (target && call) call_helper(address, length, *target, held);
+            }
             uint32_t next = address + length;
             if (rule) {
                 const std::optional<uint32_t> after = take_inline(address, next, *rule);
@@ -436,6 +463,155 @@ private:
             address = wrap16(next);
         }
         if (follow_flow_) flow_.finish(guesses_);
+    }
+
+    // An address in the view's text: with its bank where the view's own
+    // switched slot holds it.
+    std::string at_text(uint32_t address) const {
+        if (!banks_ || banks_->bank == NO_BANK || !image_.loaded(address)) return hex16(address);
+        return bank_address_text(banks_->bank, address);
+    }
+
+    // A path in a bank's view runs in that bank, whatever came before.
+    bank_state own_slot_held(bank_state state) const {
+        if (banks_ && banks_->bank != NO_BANK) {
+            const size_t slot = banks_->switching->listed_at[index_of(banks_->bank)];
+            if (slot < MAX_SLOTS) state[slot] = banks_->bank;
+        }
+        return state;
+    }
+
+    // Whether target lies in another view of the banked program: then the
+    // path goes on there (an exit), or stops with a note where no bank is
+    // known for target's slot on this path.
+    bool leave_view(uint16_t address, uint16_t target, bool call) {
+        const bank_switching& switching = *banks_->switching;
+        const bank_state& state = bank_flow_->state();
+        if (image_.loaded(target)) {
+            if (banks_->bank == NO_BANK) return false;
+            const int slot = switching.slot_of(target);
+            const bank_id held = slot >= 0 ? state[static_cast<size_t>(slot)] : NO_BANK;
+            if (held == NO_BANK || held == banks_->bank) return false;
+        }
+        const bank_resolution resolved = resolve_bank(switching, state, target);
+        if (resolved.bank) {
+            const bank_id bank = *resolved.bank;
+            if (bank == banks_->bank) return false;
+            // The fixed part, where it holds nothing, is outside the image.
+            if (bank == NO_BANK && (!banks_->fixed || !banks_->fixed->loaded(target))) return false;
+            builder_.map().exits.push_back({address, target, bank, call, state});
+            return true;
+        }
+        const int slot = switching.slot_of(target);
+        const bank_slot& window = switching.slots[static_cast<size_t>(slot)];
+        const std::string span = hex16(window.first) + "-" + hex16(window.first + window.size - 1);
+        if (resolved.why == unresolved::listed_elsewhere) {
+            builder_.map().misplaced.emplace_back(resolved.held, static_cast<uint8_t>(slot));
+            builder_.note(address, "not followed: the path maps bank " + bank_number_text(resolved.held) +
+                                       " into " + span + ", and that bank is listed at " +
+                                       hex16(switching.first_of(resolved.held)));
+        } else {
+            builder_.note(address, "not followed: " + hex16(target) + " lies in the switched slot " + span +
+                                       ", and no bank is known there on this path");
+        }
+        return true;
+    }
+
+    // The helper at routine, in the view the call reaches.
+    const bank_helper* helper_for(uint16_t routine, const bank_state& state) const {
+        constexpr bank_id NOWHERE = -2;
+        const bank_id view = image_.loaded(routine)
+                                 ? banks_->bank
+                                 : resolve_bank(*banks_->switching, state, routine).bank.value_or(NOWHERE);
+        for (const bank_helper& helper : banks_->helpers) {
+            if (helper.routine == routine && helper.bank == view) return &helper;
+        }
+        return nullptr;
+    }
+
+    // A call to a routine that switches banks: the far call goes on in the
+    // bank and at the address it is handed, a switch maps its bank for the
+    // rest of the path.
+    void call_helper(uint16_t address, uint32_t length, uint16_t routine, const bank_state& held) {
+        const bank_helper* helper = helper_for(routine, held);
+        if (!helper) return;
+        const bank_switching& switching = *banks_->switching;
+        std::optional<uint8_t> bank_value;
+        std::optional<uint16_t> target;
+        switch (helper->form) {
+            case helper_form::switch_register: {
+                const int slot = switching.slot_of(helper->slot_address);
+                if (slot < 0) return;
+                const std::optional<uint8_t> value = bank_flow_->value(static_cast<reg8>(helper->bank_register));
+                std::optional<bank_id> bank;
+                if (value) bank = switching.bank_of_value(*value);
+                bank_flow_->map(static_cast<size_t>(slot), bank.value_or(NO_BANK));
+                return;
+            }
+            case helper_form::call_register:
+                bank_value = bank_flow_->value(static_cast<reg8>(helper->bank_register));
+                target = bank_flow_->pair(helper->target);
+                break;
+            case helper_form::call_inline:
+            case helper_form::call_inline_word_first: {
+                const uint32_t after = address + length;
+                const bool word_first = helper->form == helper_form::call_inline_word_first;
+                const uint32_t bank_at = word_first ? after + 2 : after;
+                const uint32_t word_at_ = word_first ? after : after + 1;
+                if (bank_at < memory_image::SIZE && image_.loaded(bank_at)) bank_value = image_.byte(bank_at);
+                if (word_at_ + 1 < memory_image::SIZE && image_.loaded(word_at_) && image_.loaded(word_at_ + 1)) {
+                    target = word_at(static_cast<uint16_t>(word_at_));
+                }
+                break;
+            }
+        }
+        const std::string what = "the far call through " + hex16(routine);
+        if (!bank_value || !target) {
+            builder_.note(address, "not followed: " + what + " is handed no known " +
+                                       (!bank_value ? "bank" : "address"));
+            return;
+        }
+        const std::optional<bank_id> bank = switching.bank_of_value(*bank_value);
+        const int slot = switching.slot_of(*target);
+        if (!bank || slot < 0) {
+            builder_.note(address, "not followed: " + what + " is handed " +
+                                       (!bank ? "the bank " + hex16(*bank_value) + ", which the ROM lacks"
+                                              : hex16(*target) + ", outside every slot"));
+            return;
+        }
+        bank_state state = bank_flow_->state();
+        state[static_cast<size_t>(slot)] = *bank;
+        const bank_resolution resolved = resolve_bank(switching, state, *target);
+        if (!resolved.bank) {
+            builder_.map().misplaced.emplace_back(*bank, static_cast<uint8_t>(slot));
+            builder_.note(address, "not followed: " + what + " maps bank " + bank_number_text(*bank) +
+                                       ", which is listed at " + hex16(switching.first_of(*bank)));
+            return;
+        }
+        builder_.refer(address, *target, reference_kind::call);
+        if (*resolved.bank == banks_->bank && image_.loaded(*target)) {
+            // A call of the helper's that is this view's own: its target is labelled as one.
+            builder_.map().code_references.push_back({address, *target, true});
+            work_.push_back({*target, address, {}, {}, false, state});
+            return;
+        }
+        builder_.map().exits.push_back({address, *target, *resolved.bank, true, state});
+    }
+
+    // The routines this view calls that switch banks for their callers.
+    void recognise_helpers() {
+        std::vector<bool> seen(memory_image::SIZE, false);
+        const code_map& map = builder_.map();
+        for (const code_reference& reference : map.code_references) {
+            const uint16_t routine = reference.target;
+            if (!reference.call || seen[routine] || !image_.loaded(routine)) continue;
+            seen[routine] = true;
+            std::optional<bank_helper> helper =
+                recognise_bank_helper(map, image_, routine, *banks_->switching);
+            if (!helper) continue;
+            helper->bank = banks_->bank;
+            builder_.map().helpers_found.push_back(*helper);
+        }
     }
 
     // The in-line rule of the call or restart at address, if it has one.
@@ -462,7 +638,7 @@ private:
     // returns where the path goes on, or nothing where it ends.
     std::optional<uint32_t> take_inline(uint16_t address, uint32_t first, const inline_rule& rule) {
         const std::string what =
-            "in-line data (rule " + hex16(rule.target) + ":" + inline_rule_text(rule) + ")";
+            "in-line data (rule " + at_text(rule.target) + ":" + inline_rule_text(rule) + ")";
         if (first >= memory_image::SIZE) {
             builder_.note(address, what + " runs off the image at 0x10000; the path ends");
             return std::nullopt;
@@ -473,23 +649,23 @@ private:
             const auto at = static_cast<uint16_t>(first + i);
             const byte_role role = builder_.map().roles[at];
             if (role == byte_role::instruction_start || role == byte_role::instruction_inside) {
-                builder_.note(address, "not followed: the " + what + " at " + hex16(data) +
+                builder_.note(address, "not followed: the " + what + " at " + at_text(data) +
                                            " would overlap the instruction at " +
-                                           hex16(builder_.map().start_covering(at)));
+                                           at_text(builder_.map().start_covering(at)));
                 return std::nullopt;
             }
             if (builder_.reserved_at(at) != reserved::none) {
-                builder_.note(address, "not followed: the " + what + " at " + hex16(data) +
+                builder_.note(address, "not followed: the " + what + " at " + at_text(data) +
                                            " would run into " +
                                            reserved_text(builder_.reserved_at(at)) + " at " +
-                                           hex16(at));
+                                           at_text(at));
                 return std::nullopt;
             }
         }
         builder_.reserve(first, extent.length, reserved::inline_data, byte_role::inline_data);
         if (extent.length > 0) builder_.note(data, what);
         if (!extent.complete) {
-            builder_.note(address, what + " runs off the image at " + hex16(first + extent.length) +
+            builder_.note(address, what + " runs off the image at " + at_text(first + extent.length) +
                                        "; the path ends");
             return std::nullopt;
         }
@@ -502,7 +678,7 @@ private:
         const dispatch_rule& rule = *dispatch_.user_rule(routine);
         take_table(static_cast<uint16_t>(first), address, rule.entries, rule.count,
                    {code_origin::traced, guess_rule::none},
-                   "dispatch rule " + hex16(routine) + ": the table after the call");
+                   "dispatch rule " + at_text(routine) + ": the table after the call");
     }
 
     void weigh(const flow_guess& guess) {
@@ -517,12 +693,12 @@ private:
                 return;
             case flow_guess_kind::target:
                 try_code(guess.address, guess.at, reference_kind::indirect,
-                         "guess: " + jump_text(guess.at) + " at " + hex16(guess.at) + " goes here",
+                         "guess: " + jump_text(guess.at) + " at " + at_text(guess.at) + " goes here",
                          guess_rule::register_target);
                 return;
             case flow_guess_kind::continuation:
                 try_code(guess.address, guess.at, reference_kind::pushed,
-                         "guess: return address pushed at " + hex16(guess.at),
+                         "guess: return address pushed at " + at_text(guess.at),
                          guess_rule::pushed_return);
                 return;
             case flow_guess_kind::dispatch:
@@ -592,7 +768,7 @@ private:
         if (shape == table_shape::target) {
             const bool guessed = reason.origin == code_origin::guessed;
             try_code(start, at, reference_kind::indirect,
-                     std::string(guessed ? "guess: " : "") + "the routine called at " + hex16(at) +
+                     std::string(guessed ? "guess: " : "") + "the routine called at " + at_text(at) +
                          " jumps here",
                      reason.rule, reason.origin);
             return;
@@ -617,14 +793,14 @@ private:
         }
         if (entries < MIN_JUMP_INSTRUCTIONS) return false;
         builder_.map().jump_rows.push_back({start, entries, 3, 0});
-        const std::string listed = "guess: in the jump table at " + hex16(start);
+        const std::string listed = "guess: in the jump table at " + at_text(start);
         for (uint32_t i = entries; i-- > 0;) {
             const auto entry = static_cast<uint16_t>(start + 3 * i);
             for (uint32_t byte = 0; byte < 3; ++byte) in_jump_row_[entry + byte] = true;
             builder_.refer(at, entry, reference_kind::indirect);
             work_.push_back(
                 {entry, at,
-                 i == 0 ? "guess: a jump table for the " + jump_text(at) + " at " + hex16(at)
+                 i == 0 ? "guess: a jump table for the " + jump_text(at) + " at " + at_text(at)
                         : listed,
                  reason});
         }
@@ -655,9 +831,9 @@ private:
         const std::string guessed = reason.origin == code_origin::guessed ? "guess: " : "";
         const std::string first_note =
             guessed + (why.empty() ? std::string(entries_text(kind)) + " for the " + jump_text(at) +
-                                         " at " + hex16(at)
+                                         " at " + at_text(at)
                                    : why);
-        const std::string listed = guessed + "listed in the table at " + hex16(start);
+        const std::string listed = guessed + "listed in the table at " + at_text(start);
         for (size_t i = 0; i < table.entries.size(); ++i) {
             const table_entry& entry = table.entries[i];
             if (i == 0) {
@@ -764,7 +940,7 @@ private:
                          : path_reason{code_origin::guessed, guess_rule::dispatch};
             const std::string why = std::string(entries_text(rule.entries)) + " for the " +
                                     (use.user ? "dispatch rule " : "dispatch routine ") +
-                                    hex16(rule.routine) + ", handed over at " + hex16(use.at);
+                                    at_text(rule.routine) + ", handed over at " + at_text(use.at);
             const held_value& held = use.held;
             if (held.variable_known) {
                 stored_.use(held.variable, use.at);
@@ -774,8 +950,8 @@ private:
                 if (held.exact) {
                     try_code(held.origin, use.at, reference_kind::indirect,
                              (use.user ? "" : "guess: ") + std::string("the routine at ") +
-                                 hex16(rule.routine) + " jumps to what the call at " +
-                                 hex16(use.at) + " hands it",
+                                 at_text(rule.routine) + " jumps to what the call at " +
+                                 at_text(use.at) + " hands it",
                              reason.rule, reason.origin);
                 } else {
                     take_shaped_table(held.origin, use.at, held.shape, reason);
@@ -791,8 +967,8 @@ private:
         stored_.learn(record_.stores, builder_.map().code_references);
         for (const stored_use& use : stored_.new_targets()) {
             try_code(use.value, use.stored_at, reference_kind::indirect,
-                     "guess: stored at " + hex16(use.stored_at) + ", jumped through at " +
-                         hex16(use.used_at),
+                     "guess: stored at " + at_text(use.stored_at) + ", jumped through at " +
+                         at_text(use.used_at),
                      guess_rule::stored_address);
         }
     }
@@ -850,7 +1026,7 @@ private:
         const std::optional<uint16_t> handler = im2_handler(image_, table);
         if (!handler) return;
         try_code(*handler, at, reference_kind::indirect,
-                 "guess: the IM 2 handler the table at " + hex16(table) + " points to",
+                 "guess: the IM 2 handler the table at " + at_text(table) + " points to",
                  guess_rule::im2_vector);
     }
 
@@ -892,7 +1068,7 @@ private:
             return at == address + length;
         };
         if (jump_opcodes_.empty()) {
-            for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            for (uint32_t address = first_loaded_; address < past_loaded_; ++address) {
                 const auto at = static_cast<uint16_t>(address);
                 if (image_.byte(at) == JP && image_.loaded(at)) jump_opcodes_.push_back(at);
             }
@@ -903,7 +1079,7 @@ private:
         std::vector<jump_row>& found = builder_.map().jump_rows;
         found.insert(found.end(), rows.begin(), rows.end());
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            const std::string in_row = "guess: in the jump table at " + hex16(row->first);
+            const std::string in_row = "guess: in the jump table at " + at_text(row->first);
             for (uint32_t i = row->entries; i-- > 0;) {
                 const auto entry = static_cast<uint16_t>(row->first + row->step * i);
                 for (uint32_t byte = 0; byte < row->step; ++byte) in_jump_row_[entry + byte] = true;
@@ -968,24 +1144,27 @@ private:
         };
         // Per address: 1 where a gap of data starts after code, then 3 once
         // it is found a routine start, 2 once it is found none.
+        // Outside the loaded addresses (and the one after them) no gap
+        // starts that a loaded word could name usefully: they stay 0.
         std::vector<uint8_t>& gap = gap_marks_;
-        std::fill(gap.begin(), gap.end(), 0);
+        const uint32_t gap_end = std::min(past_loaded_ + 1, memory_image::SIZE);
+        std::fill(gap.begin() + first_loaded_, gap.begin() + gap_end, 0);
         const byte_role* roles = map.roles.data();
-        for (uint32_t address = 1; address < memory_image::SIZE; ++address) {
+        for (uint32_t address = std::max(first_loaded_, 1u); address < gap_end; ++address) {
             const byte_role before = roles[address - 1];
             gap[address] = roles[address] == byte_role::data && before != byte_role::data &&
                            before != byte_role::word;
         }
         if (word_values_.empty()) {
             word_values_.resize(memory_image::SIZE);
-            for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
+            for (uint32_t address = first_loaded_; address < past_loaded_; ++address) {
                 word_values_[address] =
                     static_cast<uint16_t>(image_.byte(static_cast<uint16_t>(address)) |
                                           image_.byte(static_cast<uint16_t>(address + 1)) << 8);
             }
         }
         std::vector<data_pointer> candidates;
-        for (uint32_t address = 0; address + 1 < memory_image::SIZE; ++address) {
+        for (uint32_t address = first_loaded_; address + 1 < past_loaded_; ++address) {
             // The rare values that name a gap first, the bytes' own state after.
             const uint16_t value = word_values_[address];
             if ((gap[value] & 1) == 0) continue;
@@ -1002,7 +1181,7 @@ private:
             builder_.refer(pointer.at, pointer.target, reference_kind::listed);
             work_.push_back({pointer.target,
                              pointer.at,
-                             "guess: its address stands in the data at " + hex16(pointer.at),
+                             "guess: its address stands in the data at " + at_text(pointer.at),
                              {code_origin::guessed, guess_rule::data_pointer}});
             found = true;
         }
@@ -1034,6 +1213,12 @@ private:
     size_t calls_summarised_ = 0;
     stored_addresses stored_;
     const bool follow_flow_;
+    const bank_view* banks_;
+    std::optional<bank_flow> bank_flow_;  // of a banked program's path
+    // The loaded addresses lie in [first_loaded_, past_loaded_): the scans
+    // of the whole image look there alone (a bank's view holds one slot).
+    const uint32_t first_loaded_;
+    const uint32_t past_loaded_;
     bool restart_returns_[8] = {};  // per restart: its routine may return
 };
 

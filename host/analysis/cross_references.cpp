@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "image/bank_address.h"
 #include "image/numbers.h"
 
 namespace dir80_host {
@@ -35,11 +36,12 @@ const char* phrase_of(reference_kind kind) {
 bool before(const cross_reference& a, const cross_reference& b) {
     if (a.target != b.target) return a.target < b.target;
     if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.from_bank != b.from_bank) return a.from_bank < b.from_bank;
     return a.from < b.from;
 }
 
 bool same(const cross_reference& a, const cross_reference& b) {
-    return a.target == b.target && a.kind == b.kind && a.from == b.from;
+    return a.target == b.target && a.kind == b.kind && a.from == b.from && a.from_bank == b.from_bank;
 }
 
 // The references from first to last, all to one target, in kind order.
@@ -55,7 +57,8 @@ std::string describe(std::vector<cross_reference>::const_iterator first,
         text += text.empty() ? "" : "; ";
         text += phrase_of(kind);
         for (size_t i = 0; i < std::min(count, MAX_NAMED_REFERENCES); ++i) {
-            text += (i > 0 ? ", " : "") + hex16(first[static_cast<std::ptrdiff_t>(i)].from);
+            const cross_reference& reference = first[static_cast<std::ptrdiff_t>(i)];
+            text += (i > 0 ? ", " : "") + bank_address_text(reference.from_bank, reference.from);
         }
         if (count > MAX_NAMED_REFERENCES) {
             text += " and " + std::to_string(count - MAX_NAMED_REFERENCES) + " more";

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "errors.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
 #include "symbols/symbol_table.h"
@@ -93,7 +94,7 @@ bool is_flag_setting(std::string_view name) {
 bool is_valued_setting(std::string_view name) {
     namespace d = control_directive;
     return name == d::INLINE || name == d::EXECUTION_MAP || name == d::DECLARED ||
-           name == d::DISPATCH;
+           name == d::DISPATCH || name == d::BANK_CALL;
 }
 
 class reader {
@@ -200,8 +201,17 @@ private:
         }
     }
 
-    uint16_t address(std::string_view field) const {
+    // The address of field, and its bank where it carries one.
+    uint16_t address(std::string_view field, bank_id* bank = nullptr) const {
         if (field.empty()) fail("no address");
+        const std::optional<bank_split> split = split_bank_prefix(field);
+        if (!split) fail("bad bank in " + quoted_user_text(field) + ": expected one or two hexadecimal digits");
+        if (split->bank != NO_BANK) {
+            if (!bank) fail("this address takes no bank: " + quoted_user_text(field));
+            field = split->rest;
+            if (field.empty()) fail("no address after the bank");
+        }
+        if (bank) *bank = split->bank;
         const std::optional<uint32_t> value = number(field);
         if (!value) fail("bad address " + quoted_user_text(field) + ": expected decimal or $hex");
         if (*value >= ADDRESS_SPACE) {
@@ -233,13 +243,14 @@ private:
         items.emplace_back();
         items.back().raw = raw;
         items.back().place = place();
+        items.back().paged_bank = paged_bank_;
         return items.back();
     }
 
     void read_block(block_kind kind, std::string_view rest, const std::string& raw) {
         const auto [field, title] = split_field(rest);
         control_block& block = add(file_.blocks, raw);
-        block.address = address(field);
+        block.address = address(field, &block.bank);
         block.kind = kind;
         block.text.first = std::string(title);
         last_text_ = &block.text;
@@ -252,6 +263,7 @@ private:
         control_sub_block sub;
         sub.raw = raw;
         sub.place = place();
+        sub.paged_bank = paged_bank_;
         sub.kind = kind;
         sub.comment.first = std::string(comment);
         const size_t comma = field.find(',');
@@ -259,10 +271,14 @@ private:
         const std::string_view lengths =
             comma == std::string_view::npos ? std::string_view{} : field.substr(comma + 1);
         const size_t dash = start.find('-');
-        sub.address = address(start.substr(0, dash));
+        sub.address = address(start.substr(0, dash), &sub.bank);
         std::optional<std::string> bad;
         if (dash != std::string_view::npos) {
-            const uint16_t end = address(start.substr(dash + 1));
+            bank_id end_bank = NO_BANK;
+            const uint16_t end = address(start.substr(dash + 1), &end_bank);
+            if (end_bank != NO_BANK && end_bank != sub.bank) {
+                fail("range " + quoted_user_text(start) + " ends in another bank");
+            }
             if (end < sub.address) {
                 fail("range " + quoted_user_text(start) + " ends before it starts");
             }
@@ -284,7 +300,7 @@ private:
         const auto [field, text] = split_field(rest);
         control_comment& comment = add(file_.comments, raw);
         comment.letter = letter;
-        comment.address = address(field);
+        comment.address = address(field, &comment.bank);
         comment.text.first = std::string(text);
         last_text_ = &comment.text;
     }
@@ -296,7 +312,7 @@ private:
         if (parts.size() > 3) fail("an M directive takes an address, a length and a repeat flag");
         control_comment& comment = add(file_.comments, raw);
         comment.letter = 'M';
-        comment.address = address(parts[0]);
+        comment.address = address(parts[0], &comment.bank);
         comment.text.first = std::string(text);
         if (parts.size() > 1 && !parts[1].empty()) {
             const std::optional<uint32_t> length = number(parts[1]);
@@ -324,7 +340,8 @@ private:
         control_loop loop;
         loop.raw = raw;
         loop.place = place();
-        loop.start = address(parts[0]);
+        loop.paged_bank = paged_bank_;
+        loop.start = address(parts[0], &loop.bank);
         const std::optional<uint32_t> span = number(parts[1]);
         const std::optional<uint32_t> count = number(parts[2]);
         if (!span || *span == 0 || *span > ADDRESS_SPACE) {
@@ -354,14 +371,15 @@ private:
         }
         control_kept& kept = add(file_.kept, raw);
         kept.letter = '>';
-        kept.address = address(parts[0]);
+        kept.address = address(parts[0], &kept.bank);
         kept.value = std::string(text);
     }
 
     // "@ ADDR directive[=value]".
     void read_at_directive(std::string_view rest, const std::string& raw) {
         const auto [field, directive] = split_field(rest);
-        const uint16_t at = address(field);
+        bank_id bank = NO_BANK;
+        const uint16_t at = address(field, &bank);
         const size_t equals = directive.find('=');
         const std::string_view name = trim(directive.substr(0, equals));
         const bool has_value = equals != std::string_view::npos;
@@ -370,24 +388,33 @@ private:
         if (name.empty()) fail("no directive after the address");
         namespace d = control_directive;
         if (name == "label") {
-            read_label(at, value, raw);
+            read_label(at, bank, value, raw);
         } else if (name == d::REMARK && value.substr(0, d::REMARK_PREFIX.size()) == d::REMARK_PREFIX) {
-            read_setting(at, trim(value.substr(d::REMARK_PREFIX.size())), raw);
+            read_setting(at, trim(value.substr(d::REMARK_PREFIX.size())), raw).bank = bank;
         } else if (is_flag_setting(name) || is_valued_setting(name)) {
-            read_setting(at, directive, raw);
+            read_setting(at, directive, raw).bank = bank;
         } else {
             control_kept& kept = add(file_.kept, raw);
             kept.address = at;
+            kept.bank = bank;
             kept.name = std::string(name);
             kept.value = std::string(value);
+            // SkoolKit's bank directive: the RAM bank at 0xc000 from here on.
+            if (name == "bank") {
+                const std::optional<uint32_t> page = number(value.substr(0, value.find(',')));
+                if (!page || *page > 7) fail("@ bank takes a RAM bank, 0-7");
+                paged_bank_ = static_cast<bank_id>(*page);
+            }
         }
     }
 
-    void read_label(uint16_t at, std::string_view value, const std::string& raw) {
+    void read_label(uint16_t at, bank_id bank, std::string_view value, const std::string& raw) {
         control_label label;
         label.raw = raw;
         label.place = place();
+        label.paged_bank = paged_bank_;
         label.address = at;
+        label.bank = bank;
         if (!value.empty() && value.front() == '*') {
             label.entry_point = true;
             value.remove_prefix(1);
@@ -404,17 +431,18 @@ private:
         }
         label.name = std::string(value);
         if (!label.name.empty()) {
-            const auto [found, added] = names_.emplace(label.name, std::make_pair(at, line_));
-            if (!added && found->second.first != at) {
-                fail("label " + label.name + " is already given to " + hex16(found->second.first) +
-                     " on line " + std::to_string(found->second.second));
+            const auto [found, added] = names_.emplace(label.name, named_place{at, bank, line_});
+            if (!added && (found->second.address != at || found->second.bank != bank)) {
+                fail("label " + label.name + " is already given to " +
+                     bank_address_text(found->second.bank, found->second.address) + " on line " +
+                     std::to_string(found->second.line));
             }
         }
         file_.labels.push_back(std::move(label));
     }
 
     // "NAME" or "NAME=VALUE", dir80's own.
-    void read_setting(uint16_t at, std::string_view text, const std::string& raw) {
+    control_setting& read_setting(uint16_t at, std::string_view text, const std::string& raw) {
         const size_t equals = text.find('=');
         const std::string_view name = trim(text.substr(0, equals));
         const bool has_value = equals != std::string_view::npos;
@@ -432,6 +460,7 @@ private:
         setting.address = at;
         setting.name = std::string(name);
         setting.value = std::string(value);
+        return setting;
     }
 
     control_file file_;
@@ -439,7 +468,13 @@ private:
     // The text that "." lines add to: the last directive's, while only
     // such lines follow it.
     control_text* last_text_ = nullptr;
-    std::unordered_map<std::string, std::pair<uint16_t, size_t>> names_;
+    struct named_place {
+        uint16_t address;
+        bank_id bank;
+        size_t line;
+    };
+    std::unordered_map<std::string, named_place> names_;
+    bank_id paged_bank_ = NO_BANK;  // SkoolKit's @bank: the RAM bank at 0xc000
 };
 
 }  // namespace

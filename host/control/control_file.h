@@ -17,6 +17,7 @@
 
 #include "analysis/analysis_request.h"
 #include "control/sub_block_lengths.h"
+#include "image/banked_image.h"
 
 namespace dir80_host {
 
@@ -49,10 +50,14 @@ struct control_text {
 };
 
 // Every directive keeps the line it was read from (empty when an edit made
-// or changed it; the writer then writes it afresh).
+// or changed it; the writer then writes it afresh), and the bank its
+// address names: dir80's "03:$8123", or for SkoolKit's "@ ADDR bank=N"
+// the RAM bank paged in at 0xc000 where the line stands.
 struct control_line {
     std::string raw;
     file_place place;
+    bank_id bank = NO_BANK;
+    bank_id paged_bank = NO_BANK;
 };
 
 // b c g i s t u w ADDR [title]: runs to the next block.
@@ -143,13 +148,16 @@ constexpr std::string_view DATA_LABELS = "data-labels";
 constexpr std::string_view DECLARED = "declared";
 constexpr std::string_view JUMP_TABLE = "jump-table";
 constexpr std::string_view DISPATCH = "dispatch";
+constexpr std::string_view BANK_CALL = "bank-call";
 // "@ ADDR rem=dir80 NAME": a setting as a remark.
 constexpr std::string_view REMARK = "rem";
 constexpr std::string_view REMARK_PREFIX = "dir80 ";
 }  // namespace control_directive
 
-// Reads text, the contents of file_name. A line that is no directive, or
-// whose address, length or dir80 setting is malformed, throws input_error
+// Reads text, the contents of file_name. An address may carry a bank, as
+// "03:$8123" (one or two hexadecimal digits and a colon). A line that is
+// no directive, or whose address, length or dir80 setting is malformed,
+// throws input_error
 // "FILE:LINE: what is wrong"; text that the message quotes has its control
 // characters spelled out. A UTF-8 byte order mark is skipped.
 control_file read_control_file(std::string_view text, const std::string& file_name);

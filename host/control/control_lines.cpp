@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "control/control_lines.h"
 
+#include "image/bank_address.h"
+
 namespace dir80_host {
 
 namespace {
@@ -22,9 +24,9 @@ std::string part_text(const length_part& part) {
 
 }  // namespace
 
-std::string address_text(uint32_t address) {
+std::string address_text(uint32_t address, bank_id bank) {
     static constexpr char UPPER_DIGITS[] = "0123456789ABCDEF";
-    std::string text = "$";
+    std::string text = bank_prefix(bank) + "$";
     for (int shift = 12; shift >= 0; shift -= 4) text += UPPER_DIGITS[(address >> shift) & 0xf];
     return text;
 }
@@ -42,19 +44,19 @@ std::string lengths_field(const sub_block_lengths& lengths) {
 
 std::string block_line(const control_block& block) {
     if (!block.raw.empty()) return block.raw + '\n';
-    return with_text(std::string(1, block_letter(block.kind)) + " " + address_text(block.address), block.text.first);
+    return with_text(std::string(1, block_letter(block.kind)) + " " + address_text(block.address, block.bank), block.text.first);
 }
 
 std::string sub_block_line(const control_sub_block& sub) {
     if (!sub.raw.empty()) return sub.raw + '\n';
     const char letter = sub.kind ? static_cast<char>(block_letter(*sub.kind) - 'a' + 'A') : ' ';
     const std::string comment = sub.comment.more.empty() ? dotted(sub.comment.first) : sub.comment.first;
-    return with_text(std::string(1, letter) + " " + address_text(sub.address) + lengths_field(sub.lengths), comment);
+    return with_text(std::string(1, letter) + " " + address_text(sub.address, sub.bank) + lengths_field(sub.lengths), comment);
 }
 
 std::string comment_line(const control_comment& comment) {
     if (!comment.raw.empty()) return comment.raw + '\n';
-    std::string line = std::string(1, comment.letter) + " " + address_text(comment.address);
+    std::string line = std::string(1, comment.letter) + " " + address_text(comment.address, comment.bank);
     if (comment.letter == 'M') {
         if (comment.length || comment.each_instruction) {
             line += "," + (comment.length ? std::to_string(*comment.length) : std::string());
@@ -67,12 +69,12 @@ std::string comment_line(const control_comment& comment) {
 
 std::string label_line(const control_label& label) {
     if (!label.raw.empty()) return label.raw + '\n';
-    return "@ " + address_text(label.address) + " label=" + (label.entry_point ? "*" : "") + label.name + '\n';
+    return "@ " + address_text(label.address, label.bank) + " label=" + (label.entry_point ? "*" : "") + label.name + '\n';
 }
 
 std::string setting_line(const control_setting& setting) {
     if (!setting.raw.empty()) return setting.raw + '\n';
- return "@ " + address_text(setting.address) + " " + setting.name +
+ return "@ " + address_text(setting.address, setting.bank) + " " + setting.name +
            (setting.value.empty() ? "" : "=" + setting.value) + '\n';
 }
 

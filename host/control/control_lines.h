@@ -8,11 +8,12 @@
 #include <string>
 
 #include "control/control_file.h"
+#include "image/banked_image.h"
 
 namespace dir80_host {
 
-// "$XXXX".
-std::string address_text(uint32_t address);
+// "$XXXX", and "03:$XXXX" in a bank.
+std::string address_text(uint32_t address, bank_id bank = NO_BANK);
 
 std::string block_line(const control_block& block);
 std::string sub_block_line(const control_sub_block& sub);

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "analysis/bank_helpers.h"
 #include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 #include "control/control_loops.h"
 #include "control/control_text.h"
 #include "errors.h"
 #include "image/numbers.h"
+#include "quoted_text.h"
 
 namespace dir80_host {
 
@@ -251,6 +253,14 @@ private:
                 } catch (const usage_error& e) {
                     fail(line, std::string("@ ") + e.what());
                 }
+            } else if (setting.name == d::BANK_CALL) {
+                std::string error;
+                std::optional<bank_helper> helper = parse_bank_call_form(setting.value, error);
+                if (!helper) fail(line, "@ bank-call=" + quoted_user_text(setting.value) + ": " + error);
+                helper->routine = setting.address;
+                helper->bank = setting.bank;
+                helper->user = true;
+                plan_.bank_calls.push_back(*helper);
             } else if (setting.name == d::DECLARED) {
                 read_recorded_block(setting);
             } else if (setting.name == d::NO_GUESS) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "analysis/bank_paths.h"
 #include "analysis/code_map.h"
 #include "control/control_file.h"
 #include "image/memory_image.h"
@@ -25,6 +26,7 @@ struct control_plan {
     std::vector<uint16_t> executed;           // @ executed, in the file's order
     std::vector<inline_rule> inline_rules;    // @ inline, in the file's order
     std::vector<dispatch_rule> dispatch_rules;  // @ dispatch, in the file's order
+    std::vector<bank_helper> bank_calls;        // @ bank-call, in the file's order
     std::vector<std::string> execution_maps;  // paths; relative ones from the file's folder
     bool no_guess = false;
     bool data_labels = false;

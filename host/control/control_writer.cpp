@@ -7,6 +7,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "analysis/bank_helpers.h"
 #include "analysis/code_labels.h"
 #include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
@@ -32,13 +33,7 @@ struct added_line {
     std::string text;
 };
 
-struct out_line {
-    file_place place;
-    int phase;  // 0 before the line at place, 1 the line itself, 2 after it
-    size_t seq;
-    std::string text;                // after raw, when there is one
-    const std::string* raw = nullptr;  // a line of the file read, as it stands
-};
+using out_line = placed_line;
 
 enum class run_class { code, words, data };
 
@@ -60,13 +55,18 @@ public:
 
     std::string write() {
         full_ = !file_ || file_->blocks.empty();
+        return join(lines());
+    }
+
+    std::vector<placed_line> lines() {
+        full_ = !file_ || file_->blocks.empty();
         if (file_) scan_file();
         find_said();
         lay_out_regions();
         add_region_marks();
         if (file_) {
             add_file_lines();
-        } else {
+        } else if (record_.header) {
             lines_.push_back({{0, 0}, 0, 0,
                               std::string(ANALYSIS_HEADER) +
                                   ": the analysis as a control file, for dir80\n"
@@ -77,27 +77,7 @@ public:
         add_labels();
         add_nowarns();
         place_additions();
-        // The lines are ordered by index, so that their texts never move.
-        std::vector<uint32_t> order(lines_.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
-            const out_line& a = lines_[i];
-            const out_line& b = lines_[j];
-            return std::tie(a.place.line, a.place.rank, a.phase, a.seq) <
-                   std::tie(b.place.line, b.place.rank, b.phase, b.seq);
-        });
-        size_t size = 0;
-        for (const out_line& line : lines_) size += line.text.size() + (line.raw ? line.raw->size() + 1 : 0);
-        std::string out;
-        out.reserve(size);
-        for (const uint32_t i : order) {
-            if (lines_[i].raw) {
-                out += *lines_[i].raw;
-                out += '\n';
-            }
-            out += lines_[i].text;
-        }
-        return out;
+        return std::move(lines_);
     }
 
 private:
@@ -170,7 +150,7 @@ private:
     }
 
     void new_block(uint32_t address, char letter) {
-        add(address, added_kind::block, std::string(1, letter) + " " + address_text(address) + '\n');
+        add(address, added_kind::block, std::string(1, letter) + " " + at_text(address) + '\n');
         starts_[address] = letter;
     }
 
@@ -203,7 +183,7 @@ private:
         uint32_t sub_start = 0;
         bool in_sub = false;
         const auto end_sub = [&](uint32_t at) {
-            if (in_sub) add(sub_start, added_kind::sub_block, "B " + address_text(sub_start) + "," + std::to_string(at - sub_start) + '\n');
+            if (in_sub) add(sub_start, added_kind::sub_block, "B " + at_text(sub_start) + "," + std::to_string(at - sub_start) + '\n');
             in_sub = false;
         };
         for (uint32_t address = 0; address < ADDRESS_SPACE; ++address) {
@@ -259,7 +239,7 @@ private:
                 }
                 uint32_t run = at + 1;
                 while (run < end && map_.roles[run] == role) ++run;
-                add(at, added_kind::sub_block, "B " + address_text(at) + "," + std::to_string(run - at) + '\n');
+                add(at, added_kind::sub_block, "B " + at_text(at) + "," + std::to_string(run - at) + '\n');
                 at = run;
             }
         }
@@ -290,7 +270,7 @@ private:
                 current = 'b';
             } else if (at == address) {
                 // A label inside data: SkoolKit starts a statement there too.
-                add(at, added_kind::sub_block, "B " + address_text(at) + '\n');
+                add(at, added_kind::sub_block, "B " + at_text(at) + '\n');
             }
             uint32_t next = run;
             while (next < end) {
@@ -325,9 +305,9 @@ private:
                 if (holding != 0 && holding != 'i') new_block(start, holding);
             }
             if (starts_.count(start) != 0 && letter_at(start) != 'i') {
-                if (first && !has_start_) add(start, added_kind::start, "@ " + address_text(start) + " start\n");
+                if (first && !has_start_) add(start, added_kind::start, "@ " + at_text(start) + " start\n");
                 if (kept_names_.count(key("org", start)) == 0) {
-                    add(start, added_kind::org, "@ " + address_text(start) + " org\n");
+                    add(start, added_kind::org, "@ " + at_text(start) + " org\n");
                 }
                 first = false;
             }
@@ -356,29 +336,26 @@ private:
         return false;
     }
 
-    void add_setting(uint32_t address, std::string_view name, const std::string& value = {}) {
+    void add_setting(uint32_t address, std::string_view name, const std::string& value = {},
+                     std::optional<bank_id> bank = std::nullopt) {
         namespace d = control_directive;
         const bool anywhere = name == d::NO_GUESS || name == d::DATA_LABELS;
         if (file_has_setting(name, address, value, anywhere)) return;
         add(address, added_kind::setting,
-            "@ " + address_text(address) + " " + std::string(name) + (value.empty() ? "" : "=" + value) + '\n');
+            "@ " + address_text(address, bank.value_or(record_.bank)) + " " + std::string(name) +
+                (value.empty() ? "" : "=" + value) + '\n');
     }
 
     void add_settings() {
         namespace d = control_directive;
         const analysis_request& request = record_.request;
         const uint32_t first = first_block();
-        if (!request.guess) add_setting(first, d::NO_GUESS);
-        if (request.data_labels) add_setting(first, d::DATA_LABELS);
+        if (record_.settings) add_run_settings(request, first);
         std::vector<bool> written(ADDRESS_SPACE, false);
         for (const uint16_t entry : request.entries) {
             if (written[entry] || entry_points_.count(entry) != 0) continue;
             written[entry] = true;
             add_setting(entry, d::ENTRY);
-        }
-        for (const inline_rule& rule : request.inline_rules) add_setting(rule.target, d::INLINE, inline_rule_text(rule));
-        for (const dispatch_rule& rule : request.dispatch_rules) {
-            add_setting(rule.routine, d::DISPATCH, dispatch_rule_text(rule));
         }
         std::fill(written.begin(), written.end(), false);
         for (const uint16_t executed : request.executed) {
@@ -387,6 +364,28 @@ private:
             add_setting(executed, d::EXECUTED);
         }
     }
+
+    // What holds for the whole run: written once, in a banked program's
+    // fixed part.
+    void add_run_settings(const analysis_request& request, uint32_t first) {
+        namespace d = control_directive;
+        if (!request.guess) add_setting(first, d::NO_GUESS);
+        if (request.data_labels) add_setting(first, d::DATA_LABELS);
+        for (const inline_rule& rule : request.inline_rules) {
+            if (!record_.skipped_rule || !record_.skipped_rule(rule)) {
+                add_setting(rule.target, d::INLINE, inline_rule_text(rule));
+            }
+        }
+        for (const dispatch_rule& rule : request.dispatch_rules) {
+            add_setting(rule.routine, d::DISPATCH, dispatch_rule_text(rule));
+        }
+        if (!request.banks) return;
+        for (const bank_helper& helper : request.banks->helpers) {
+            if (helper.user) add_setting(helper.routine, d::BANK_CALL, bank_call_form_text(helper), helper.bank);
+        }
+    }
+
+    std::string at_text(uint32_t address) const { return address_text(address, record_.bank); }
 
     // Tables the analysis found are code addresses: a w block says words,
     // this says what they mean.
@@ -401,7 +400,7 @@ private:
         for (const symbol& label : labels_by_address(record_.user, record_.labels)) {
             if (!named_.insert(label.name).second) continue;
             label_at_.emplace(label.address, label.name);
-            add(label.address, added_kind::label, "@ " + address_text(label.address) + " label=" + label.name + '\n');
+            add(label.address, added_kind::label, "@ " + at_text(label.address) + " label=" + label.name + '\n');
         }
         if (file_) {
             for (const control_label& label : file_->labels) {
@@ -422,7 +421,7 @@ private:
             if (named && !(load && routine)) continue;
             if (kept_names_.count(key("nowarn", reference.from)) != 0) continue;
             done[reference.from] = true;
-            add(reference.from, added_kind::nowarn, "@ " + address_text(reference.from) + " nowarn\n");
+            add(reference.from, added_kind::nowarn, "@ " + at_text(reference.from) + " nowarn\n");
         }
     }
 
@@ -455,6 +454,34 @@ private:
 };
 
 }  // namespace
+
+std::vector<placed_line> control_file_lines(const analysis_record& record) {
+    return control_writer(record).lines();
+}
+
+std::string join(std::vector<placed_line> lines) {
+    // The lines are ordered by index, so that their texts never move.
+    std::vector<uint32_t> order(lines.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
+        const placed_line& a = lines[i];
+        const placed_line& b = lines[j];
+        return std::tie(a.place.line, a.place.rank, a.phase, a.seq) <
+               std::tie(b.place.line, b.place.rank, b.phase, b.seq);
+    });
+    size_t size = 0;
+    for (const placed_line& line : lines) size += line.text.size() + (line.raw ? line.raw->size() + 1 : 0);
+    std::string out;
+    out.reserve(size);
+    for (const uint32_t i : order) {
+        if (lines[i].raw) {
+            out += *lines[i].raw;
+            out += '\n';
+        }
+        out += lines[i].text;
+    }
+    return out;
+}
 
 std::string write_control_file(const analysis_record& record) {
     return control_writer(record).write();

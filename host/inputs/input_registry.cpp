@@ -12,6 +12,7 @@
 #include "inputs/file_reading.h"
 #include "inputs/intel_hex.h"
 #include "inputs/msx_input.h"
+#include "inputs/sms_input.h"
 #include "inputs/snapshot_input.h"
 #include "inputs/zx_library.h"
 #include "inputs/tape_input.h"
@@ -114,6 +115,12 @@ const std::vector<format_row>& formats() {
          msx_content,
          "an MSX cartridge loads where its header says",
          load_msx_cartridge},
+        {input_format::sms,
+         "sms",
+         {"sms", "gg"},
+         any_content,
+         "a Master System cartridge loads at 0x0000",
+         load_sms_cartridge},
         {input_format::bload,
          "bload",
          {"bin"},
@@ -254,6 +261,8 @@ input_format load_input(const input_source& input, const input_options& options,
     request.origin = input.origin.value_or(options.origin);
     request.page = options.page;
     request.tape_blocks = options.tape_blocks;
+    request.mapper = options.mapper;
+    request.one_bank = options.one_bank;
     request.run_tapes = options.run_tapes;
     read.row->load(read.content, request, program);
     return read.row->format;
@@ -262,13 +271,21 @@ input_format load_input(const input_source& input, const input_options& options,
 loaded_program load_inputs(const std::vector<input_source>& inputs, const input_options& options) {
     loaded_program program;
     if (!options.rom_file.empty()) load_rom(options.rom_file, program.image);
-    bool snapshot = false, tape = false;
+    bool snapshot = false, tape = false, msx = false;
     size_t tapes_to_run = 0;
     for (const input_source& input : inputs) {
+        if (program.banked) {
+            throw usage_error("a program with banks is one input (with --rom at most): " +
+                              display_name(inputs.front().file) + " and " + display_name(input.file));
+        }
         const input_format format = load_input(input, options, program);
         snapshot = snapshot || format == input_format::snapshot;
         tape = tape || format == input_format::tape;
+        msx = msx || format == input_format::msx;
         if (format == input_format::tape && options.run_tapes) ++tapes_to_run;
+    }
+    if (options.mapper && !msx) {
+        throw usage_error("--mapper applies to MSX cartridges, and no input is one");
     }
     if (options.page && !snapshot && !program.tape) {
         throw usage_error(

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Reading the input files into the memory image: one loader per format,
 // chosen by --format or by the file's name and content; several files make
-// one image.
+// one image, but a program with banks is one file (and --rom).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace dir80_host {
 
-enum class input_format { automatic, binary, intel_hex, snapshot, tape, cpm, msx, bload };
+enum class input_format { automatic, binary, intel_hex, snapshot, tape, cpm, msx, bload, sms };
 
 struct input_source {
     std::string file;
@@ -32,6 +32,10 @@ struct input_options {
     std::vector<tape_block_choice> tape_blocks;  // --tape-block; empty: every CODE file
     bool run_tapes = false;                      // keep tapes whole for the machine to load
     std::string rom_file;               // --rom: loaded at 0x0000 before the inputs
+    std::optional<mapper_kind> mapper;  // --mapper: an MSX MegaROM's
+    // A 128K snapshot shows its paged bank alone at 0xc000, as with --page,
+    // rather than all eight banks (the emulated machine runs one image).
+    bool one_bank = false;
 };
 
 // Splits FILE@ORIGIN when the text after the last "@" is a number; any
@@ -46,7 +50,8 @@ std::optional<input_format> format_of_word(std::string_view word);
 // .ihex and .ihe, a CP/M program for .com, an MSX cartridge for .rom, .mx1
 // and .mx2 starting with "AB" (in any case) or the MSX2 SUB-ROM starting
 // with "CD", an MSX BLOAD file for .bin with its header, a snapshot or tape
-// where libspectrum identifies one, raw binary otherwise.
+// where libspectrum identifies one, a Sega Master System or Game Gear ROM
+// for .sms and .gg, raw binary otherwise.
 input_format format_for(const std::string& file, std::string_view content);
 
 // Loads one input into program: binary at its own origin or else

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "image/banked_image.h"
+
 namespace dir80_host {
 
 // --tape-block N or N@ADDR: a block to load, at the address its header
@@ -25,6 +27,8 @@ struct input_request {
     // A tape is kept whole, to run through the machine's own loaders,
     // instead of read for its CODE files.
     bool run_tapes = false;
+    std::optional<mapper_kind> mapper;  // an MSX MegaROM's; none: told from its code
+    bool one_bank = false;              // a 128K snapshot as the bank at 0xc000 alone (emulation)
 };
 
 }  // namespace dir80_host

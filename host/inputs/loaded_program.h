@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/address_range.h"
+#include "image/banked_image.h"
 #include "image/memory_image.h"
 
 namespace dir80_host {
@@ -24,6 +25,7 @@ enum class program_system : uint8_t { none, cpm, msx };
 struct named_entry {
     uint16_t address;
     std::string label;  // empty: the tracer's own label
+    bank_id bank = NO_BANK;  // of a banked program: the switched bank it lies in
 };
 
 struct cpu_registers {
@@ -40,6 +42,7 @@ struct cpu_registers {
 struct named_address {
     uint16_t address;
     std::string name;
+    bank_id bank = NO_BANK;
 };
 
 // Bytes whose meaning the format fixes, such as a cartridge header.
@@ -49,6 +52,7 @@ struct known_block {
     uint16_t first;
     uint32_t length;  // in bytes
     known_data kind;
+    bank_id bank = NO_BANK;
 };
 
 // A 128K snapshot's paged memory, for running it: port 0x7ffd as saved, the
@@ -78,8 +82,13 @@ struct loaded_program {
     std::optional<spectrum_banks> banks;  // a 128K snapshot's
     std::optional<tape_to_run> tape;
     uint32_t tapes_read = 0;  // tapes read for their CODE files, not run
+    // Memory beyond 64 KiB: the banks of switched slots, which image leaves
+    // out (it holds the fixed part), and the mapper; the banks each path
+    // starts with.
+    std::optional<banked_image> banked;
+    bank_state banks_at_start = UNKNOWN_BANKS;
     // What the run should tell the user about the inputs (blocks of a tape
-    // left out, and why), one line each.
+    // left out, and why; the mapper a MegaROM's code shows), one line each.
     std::vector<std::string> notes;
     // An MSX cartridge's ROM, and the entry its machine's BIOS calls by
     // itself once it has started (INIT).

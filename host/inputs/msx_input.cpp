@@ -5,6 +5,8 @@
 
 #include "errors.h"
 #include "image/numbers.h"
+#include "inputs/megarom_input.h"
+#include "inputs/start_banks.h"
 #include "warnings.h"
 
 namespace dir80_host {
@@ -16,6 +18,8 @@ constexpr size_t PAGE_SIZE = 0x4000;
 constexpr size_t LARGEST_CARTRIDGE = 2 * PAGE_SIZE;  // without a mapper
 constexpr uint32_t PAGE1 = 0x4000;
 constexpr uint32_t PAGE2 = 0x8000;
+// The end of what a MegaROM shows at 0x4000-0xbfff.
+constexpr uint32_t MEGAROM_END = 0xc000;
 
 struct header_field {
     size_t offset;
@@ -107,14 +111,16 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
         throw input_error(file + ": the " + what + " header is cut short: " +
                           std::to_string(content.size()) + " of 16 bytes");
     }
-    if (content.size() > LARGEST_CARTRIDGE) {
+    // A cartridge larger than 32 KiB, or one given a mapper, is a MegaROM.
+    const bool megarom = !subrom && (request.mapper || content.size() > LARGEST_CARTRIDGE);
+    if (subrom && content.size() > LARGEST_CARTRIDGE) {
         throw input_error(file + ": " + std::to_string(content.size()) + " bytes is more than the 32 KiB an " +
                           what + " shows without a mapper, which dir80 does not model");
     }
     const bool short_header = has_short_header(content);
     const size_t fields = short_header ? SHORT_HEADER_FIELDS : FIELDS.size();
-    const uint32_t origin = subrom ? 0 : origin_of(content, fields);
-    const uint32_t end = origin + static_cast<uint32_t>(content.size());
+    const uint32_t origin = subrom ? 0 : megarom ? PAGE1 : origin_of(content, fields);
+    const uint32_t end = megarom ? MEGAROM_END : origin + static_cast<uint32_t>(content.size());
     bool any = false;
     for (size_t i = 0; i < fields; ++i) {
         const header_field& field = FIELDS[i];
@@ -143,8 +149,12 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
                      : ": no entry to trace from (give --entry)"));
     }
 
-    program.image.load(origin, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
-                       file, file);
+    if (megarom) {
+        load_megarom_pages(content, request, program);
+    } else {
+        program.image.load(origin, reinterpret_cast<const uint8_t*>(content.data()), content.size(),
+                           file, file);
+    }
     program.system = program_system::msx;
     if (!subrom) {
         program.cartridge = address_range{origin, end - 1};
@@ -154,38 +164,51 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
         const header_field& field = FIELDS[i];
         const uint16_t address = word_at(content, field.offset);
         if (address == 0) continue;
+        // In a MegaROM, the page the reset shows there.
+        const std::optional<bank_id> bank = bank_at_start(program, address);
+        if (!bank) {
+            warn(file + ": the header's " + field.name + " address " + hex16(address) +
+                 " lies in a page that the reset shows elsewhere than where it is listed: not "
+                 "traced");
+            continue;
+        }
         if (field.code) {
-            program.entries.push_back({address, field.label});
+            program.entries.push_back({address, field.label, *bank});
         } else {
-            program.labels.push_back({address, field.label});
+            program.labels.push_back({address, field.label, *bank});
         }
     }
     // "AB", then INIT, STATEMENT and DEVICE as routine addresses; TEXT is a
     // word too, but where it is set it points at BASIC, not at code, and the
     // six reserved bytes are no addresses at all.
     const auto at = [&](size_t offset) { return static_cast<uint16_t>(origin + offset); };
-    program.blocks.push_back({at(0), 2, known_data::text});
+    const bank_id header_bank = bank_at_start(program, origin).value_or(NO_BANK);
+    const auto add_block = [&](known_block block) {
+        block.bank = header_bank;
+        program.blocks.push_back(block);
+    };
+    add_block({at(0), 2, known_data::text});
     if (subrom) {
         // At 0x0000 a zero word would be taken for the address of code
         // there: the SUB-ROM's unset fields are bytes.
         for (size_t i = 0; i < fields; ++i) {
             const bool set = word_at(content, FIELDS[i].offset) != 0 && FIELDS[i].code;
-            program.blocks.push_back({at(FIELDS[i].offset), 2, set ? known_data::words : known_data::bytes});
+            add_block({at(FIELDS[i].offset), 2, set ? known_data::words : known_data::bytes});
         }
-        if (!short_header) program.blocks.push_back({at(10), 6, known_data::bytes});
+        if (!short_header) add_block({at(10), 6, known_data::bytes});
         return;
     }
     if (short_header) {
-        program.blocks.push_back({at(2), 2, known_data::words});
+        add_block({at(2), 2, known_data::words});
         return;
     }
     if (word_at(content, 8) == 0) {
-        program.blocks.push_back({at(2), 8, known_data::words});
+        add_block({at(2), 8, known_data::words});
     } else {
-        program.blocks.push_back({at(2), 6, known_data::words});
-        program.blocks.push_back({at(8), 2, known_data::bytes});
+        add_block({at(2), 6, known_data::words});
+        add_block({at(8), 2, known_data::bytes});
     }
-    program.blocks.push_back({at(10), 6, known_data::bytes});
+    add_block({at(10), 6, known_data::bytes});
 }
 
 }  // namespace dir80_host

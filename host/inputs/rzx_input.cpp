@@ -195,6 +195,9 @@ input_recording::input_recording(std::string_view content, const input_request& 
                           (message.empty() ? "" : " (" + message + ")"));
     }
     take_spectrum_library_message();
+    // A recording plays on the emulated machine, which runs one image: a
+    // 128K snapshot's paged bank.
+    request_.one_bank = true;
     load_snap(snap, request_, start_);
 }
 

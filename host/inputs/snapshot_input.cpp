@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "inputs/snapshot_input.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
 #include "errors.h"
 #include "image/numbers.h"
 #include "inputs/zx_library.h"
+#include "warnings.h"
 
 namespace dir80_host {
 
@@ -107,6 +109,67 @@ void load_banks(const spectrum_functions& spectrum, libspectrum_snap* snap, cons
     }
 }
 
+// Every RAM bank the snapshot holds, as the 128K pages them: 5 at 0x4000
+// and 2 at 0x8000 in the image, the others switched at 0xc000, where the
+// snapshot's port shows the one its PC and interrupt routine lie in.
+void load_all_banks(const spectrum_functions& spectrum, libspectrum_snap* snap,
+                    const input_request& request, const cpu_registers& registers,
+                    loaded_program& program) {
+    banked_image banked;
+    banked.switching = switching_of(mapper_kind::spectrum128, BANK_COUNT);
+    banked.bank_size = BANK_SIZE;
+    banked.bytes.assign(static_cast<size_t>(BANK_COUNT) * BANK_SIZE, 0);
+    banked.file = request.file;
+    const uint8_t port = spectrum.snap_out_128_memoryport(snap);
+    for (uint32_t bank = 0; bank < BANK_COUNT; ++bank) {
+        const libspectrum_byte* bytes = spectrum.snap_pages(snap, static_cast<int>(bank));
+        const bool fixed = bank == 5 || bank == 2;
+        if (!bytes) {
+            if (fixed || bank == (port & 7u)) {
+                throw input_error(request.file + ": the snapshot holds no RAM bank " + std::to_string(bank) +
+                                  " for " + hex16(fixed ? (bank == 5 ? 0x4000 : 0x8000) : 0xc000));
+            }
+            warn(request.file + ": the snapshot holds no RAM bank " + std::to_string(bank) + "; it is left out");
+            continue;
+        }
+        std::copy(bytes, bytes + BANK_SIZE, banked.bytes.begin() + bank * BANK_SIZE);
+        banked.list(static_cast<bank_id>(bank), bank == 5 ? 0 : bank == 2 ? 1 : 2, listed_by::machine);
+        if (fixed) {
+            program.image.load(bank == 5 ? 0x4000 : 0x8000, bytes, BANK_SIZE, request.file,
+                               request.file + " (bank " + std::to_string(bank) + ")");
+        }
+    }
+    program.banks_at_start = UNKNOWN_BANKS;
+    program.banks_at_start[2] = static_cast<bank_id>(port & 7u);
+    program.banked = std::move(banked);
+    const auto bank_of = [&](uint32_t address) {
+        return resolve_bank(program.banked->switching, program.banks_at_start, address).bank;
+    };
+    const auto byte_at = [&](uint32_t address, bank_id bank) {
+        if (bank == NO_BANK) return program.image.byte(address);
+        return program.banked->bank_bytes(bank)[address - program.banked->switching.first_of(bank)];
+    };
+    const auto enter = [&](uint32_t address, const char* label) {
+        const std::optional<bank_id> bank = bank_of(address);
+        if (!bank) {
+            warn(request.file + ": the " + label + " " + hex16(address) + " lies in bank " +
+                 std::to_string(port & 7u) + ", which is listed at " +
+                 hex16(program.banked->switching.first_of(static_cast<bank_id>(port & 7u))) + ": not traced");
+            return;
+        }
+        program.entries.push_back({static_cast<uint16_t>(address), label, *bank});
+    };
+    enter(registers.pc, "snapshot_pc");
+    const uint32_t vector = static_cast<uint32_t>(registers.i) << 8;
+    if (registers.interrupt_mode == 2 && vector >= 0x4000 && (vector & 0x3fff) != 0x3fff) {
+        const std::optional<bank_id> bank = bank_of(vector);
+        if (bank) {
+            const auto handler = static_cast<uint16_t>(byte_at(vector, *bank) | byte_at(vector + 1, *bank) << 8);
+            enter(handler, "im2_handler");
+        }
+    }
+}
+
 }  // namespace
 
 void load_snapshot(std::string_view content, const input_request& request,
@@ -143,15 +206,20 @@ void load_snapshot(std::string_view content, const input_request& request,
 void load_snap(libspectrum_snap* snap, const input_request& request, loaded_program& program) {
     const spectrum_functions& spectrum = spectrum_library(request.file);
     const slot_banks paged = banks_in_view(spectrum, snap, request);
-    const slot_banks slots = with_page(paged, request);
-    load_banks(spectrum, snap, slots, request, program.image);
-
     const cpu_registers registers = registers_of(spectrum, snap);
     program.registers = registers;
     const int capabilities = spectrum.machine_capabilities(spectrum.snap_machine(snap));
     program.machine = (capabilities & *spectrum.MACHINE_CAPABILITY_128_MEMORY)
                           ? machine_kind::spectrum128
                           : machine_kind::spectrum48;
+    // A 128K in its usual paging is every bank at once, unless one is asked for.
+    if (program.machine == machine_kind::spectrum128 && !request.page && !request.one_bank &&
+        paged[1] == 5u && paged[2] == 2u && paged[3]) {
+        load_all_banks(spectrum, snap, request, registers, program);
+        return;
+    }
+    const slot_banks slots = with_page(paged, request);
+    load_banks(spectrum, snap, slots, request, program.image);
 
     if (program.machine == machine_kind::spectrum128 && slots[1] == 5u && slots[2] == 2u &&
         slots[3]) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dir80.h"
 #include "image/memory_image.h"
@@ -19,6 +20,24 @@ namespace dir80_host {
 // then by a symbol below it within reach. All must outlive every module call.
 void serve_callbacks(const memory_image& image, const symbol_table& symbols, uint32_t symbol_reach,
                      const symbol_table* labels = nullptr);
+
+// Names that hold for one instruction's operand alone: a call into the bank
+// its path mapped, where the view shows another bank at that address.
+// names is ordered by at, then target; null: none.
+struct operand_name {
+    uint16_t at;      // the instruction
+    uint16_t target;  // the address it names
+    symbol name;
+};
+void serve_operand_names(const std::vector<operand_name>* names);
+
+// The instruction the module decodes next, for the operand names above.
+void decoding_at(uint32_t address);
+
+// While names is set, every symbol the callback names an address by is
+// added to it (again each time), so that a writer learns which names its
+// text uses.
+void record_given_names(std::vector<symbol>* names);
 
 // Stores the byte at a loaded address; refuses every other address.
 int DIR80_CALLBACK read_memory(uint32_t address, uint8_t* value);

@@ -6,6 +6,7 @@
 #include "analysis/cpu_reading.h"
 #include "common/address_wrap.h"
 #include "image/numbers.h"
+#include "module/module_callbacks.h"
 #include "output/skool_macros.h"
 #include "output/word_lines.h"
 
@@ -149,6 +150,7 @@ uint32_t instruction_line(const module_api& module, const memory_image& image, u
         return 1;
     }
     int32_t length = 0;
+    decoding_at(address);
     if (module.disassemble(address, &length, text) == 0) {
         writer.undecodable(address);
         return 1;

@@ -44,6 +44,7 @@ void assembly_writer::commented_label(const symbol& label, std::string_view comm
 
 void assembly_writer::word(uint32_t, uint16_t value, std::string_view name,
                            std::string_view note) {
+    if (!name.empty()) word_names_.emplace(name);
     append_source_line(body_, INDENT + word_line_text(value, name), note);
 }
 

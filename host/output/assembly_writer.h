@@ -35,6 +35,9 @@ public:
     void statement(const data_statement& statement, uint32_t offset, uint32_t count,
                    std::string_view note, const std::vector<symbol>& labels) override;
 
+    // The names the word lines wrote so far.
+    const std::unordered_set<std::string>& word_names() const { return word_names_; }
+
     // The whole source: a heading, an equ line for each of defined that no
     // label line placed, a comment naming the symbols left_out, and the
     // lines written so far.
@@ -51,6 +54,7 @@ private:
     const bool restart_parameters_;
     std::string body_;
     std::unordered_set<std::string> placed_;
+    std::unordered_set<std::string> word_names_;
 };
 
 }  // namespace dir80_host

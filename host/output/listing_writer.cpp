@@ -6,6 +6,7 @@
 
 #include "common/address_wrap.h"
 #include "common/byte_column.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 #include "output/data_lines.h"
 #include "output/data_statements.h"
@@ -30,8 +31,8 @@ constexpr size_t ORIGIN_COLUMN_WIDTH = 10;
 
 listing_writer::listing_writer(const module_api& module, const memory_image& image,
                                const listing_options& options, std::string& out,
-                               const text_sink* drain)
-    : module_(module), image_(image), options_(options), out_(out), drain_(drain) {}
+                               const text_sink* drain, bank_id bank)
+    : module_(module), image_(image), options_(options), out_(out), drain_(drain), bank_(bank) {}
 
 void listing_writer::expect(uint32_t loaded_bytes) {
     // A streamed listing holds one piece and the line that ends it; a line
@@ -78,7 +79,7 @@ void listing_writer::commented_label(const symbol& label, std::string_view comme
 
 void listing_writer::word(uint32_t address, uint16_t value, std::string_view name,
                           std::string_view note) {
-    append_hex4(out_, address);
+    append_listing_address(out_, bank_, address);
     out_ += "  ";
     append_origin_column();
     if (options_.byte_column) append_byte_column(address, 2);
@@ -90,7 +91,7 @@ void listing_writer::word(uint32_t address, uint16_t value, std::string_view nam
 void listing_writer::statement(const data_statement& statement, uint32_t offset, uint32_t count,
                                std::string_view note, const std::vector<symbol>& labels) {
     const uint32_t address = statement.address + offset;
-    append_hex4(out_, address);
+    append_listing_address(out_, bank_, address);
     out_ += "  ";
     append_origin_column();
     if (options_.byte_column) append_byte_column(address, count);
@@ -102,7 +103,7 @@ void listing_writer::statement(const data_statement& statement, uint32_t offset,
 void listing_writer::instruction(uint32_t address, const char* text, uint32_t,
                                  std::string_view note) {
     const size_t line_start = out_.size();
-    append_hex4(out_, address);
+    append_listing_address(out_, bank_, address);
     out_ += "  ";
     append_origin_column();
     out_.append(text, std::strlen(text));
@@ -120,7 +121,7 @@ void listing_writer::text(uint32_t address, uint32_t count, std::string_view not
 }
 
 void listing_writer::fill(uint32_t address, uint32_t count, uint8_t value, std::string_view note) {
-    append_hex4(out_, address);
+    append_listing_address(out_, bank_, address);
     out_ += "  ";
     append_origin_column();
     if (options_.byte_column) append_byte_column(address, count);
@@ -134,7 +135,7 @@ void listing_writer::data_lines(uint32_t address, uint32_t count, std::string_vi
     for_each_data_line(
         image_, address, count,
         [&](uint32_t at, const data_line& line) {
-            append_hex4(out_, at);
+            append_listing_address(out_, bank_, at);
             out_ += "  ";
             append_origin_column();
             if (options_.byte_column) append_byte_column(at, line.length);
@@ -147,7 +148,7 @@ void listing_writer::data_lines(uint32_t address, uint32_t count, std::string_vi
 }
 
 void listing_writer::undecodable(uint32_t address) {
-    append_hex4(out_, address);
+    append_listing_address(out_, bank_, address);
     // Only a refused read fails, so a byte of the instruction lies outside
     // the loaded image.
     out_ += "  ; cannot decode 0x";

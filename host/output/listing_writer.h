@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "image/banked_image.h"
 #include "image/memory_image.h"
 #include "module/module_loader.h"
 #include "output/line_writer.h"
@@ -31,10 +32,11 @@ public:
     // Appends to out. The module answers the reference columns. With a
     // drain, out holds only the lines not yet handed on: each time it has
     // gathered STREAM_PIECE characters, they go to the drain, and finish()
-    // hands on the rest.
+    // hands on the rest. The lines of a switched bank's view carry bank in
+    // their addresses.
     listing_writer(const module_api& module, const memory_image& image,
                    const listing_options& options, std::string& out,
-                   const text_sink* drain = nullptr);
+                   const text_sink* drain = nullptr, bank_id bank = NO_BANK);
 
     void finish();
 
@@ -68,6 +70,7 @@ private:
     const listing_options options_;
     std::string& out_;
     const text_sink* drain_;
+    const bank_id bank_;
     const char* origin_ = "";  // for the next instruction line
 };
 

@@ -4,6 +4,9 @@
 // made from it.
 #include "project/project.h"
 
+#include "project/banked_project.h"
+#include "project/project_parts.h"
+
 #include <algorithm>
 
 #include "analysis/execution_map.h"
@@ -24,57 +27,6 @@
 
 namespace dir80_host {
 
-namespace {
-
-// The bytes a format fixes (a cartridge header), as declared blocks.
-std::vector<declared_block> known_blocks(const loaded_program& program) {
-    std::vector<declared_block> blocks;
-    for (const known_block& known : program.blocks) {
-        const block_kind kind = known.kind == known_data::words  ? block_kind::words
-                                : known.kind == known_data::text ? block_kind::text
-                                                                 : block_kind::bytes;
-        // A format's words are the routines it names (a cartridge's INIT).
-        blocks.push_back({known.first, known.length, kind, kind == block_kind::words});
-    }
-    return blocks;
-}
-
-// The BIOS's routines that take in-line data after the restart or call
-// that reaches them: SYNCHR, the character to check, and CALLF, a slot and
-// an address. A user's rule for the same routine comes later and wins.
-std::vector<inline_rule> platform_inline_rules(program_system system) {
-    if (system != program_system::msx) return {};
-    inline_rule synchr{0x0008, inline_kind::count};
-    synchr.count = 1;
-    inline_rule callf{0x0030, inline_kind::count};
-    callf.count = 3;
-    return {synchr, callf};
-}
-
-// The executed addresses of the maps that lie in the image; a count of the
-// others goes to the messages.
-std::vector<uint16_t> executed_addresses(const std::vector<std::string>& maps,
-                                         const memory_image& image, std::ostream& messages) {
-    std::vector<uint16_t> executed;
-    for (const std::string& file : maps) {
-        size_t skipped = 0;
-        for (const uint16_t address : parse_execution_map(read_file(file), file)) {
-            if (image.loaded(address)) {
-                executed.push_back(address);
-            } else {
-                ++skipped;
-            }
-        }
-        if (skipped > 0) {
-            messages << "dir80: note: " << file << ": skipped " << skipped
-                     << (skipped == 1 ? " address that is" : " addresses that are")
-                     << " not loaded\n";
-        }
-    }
-    return executed;
-}
-
-}  // namespace
 
 project::project(project_settings settings, std::ostream& messages)
     : settings_(std::move(settings)), messages_(messages) {
@@ -90,6 +42,10 @@ project::~project() {
     if (module_) module_->api().term();
 }
 
+void project::refuse_edit() const {
+    if (banked_) throw usage_error("edits take no banks yet: edit the control file of a program with banks");
+}
+
 std::string project::tape_blocks_text() const {
     return list_blocks(settings_.inputs, settings_.input);
 }
@@ -98,6 +54,8 @@ void project::load() {
     // The MSX machine takes --rom for its BIOS; the listing does not show it.
     input_options inputs = settings_.input;
     if (settings_.emulation.machine == machine_kind::msx) inputs.rom_file.clear();
+    // The emulated machine runs one image: a 128K snapshot's paged bank.
+    inputs.one_bank = settings_.emulation.emulate;
     inputs.run_tapes = tapes_run_on_machine();
     const std::string& recording = settings_.emulation.recording;
     if (!recording.empty()) recording_content_ = read_file(recording);
@@ -117,6 +75,11 @@ void project::load() {
         throw usage_error("--load runs tapes, and no input is a tape");
     }
     check_machine_options(tape_loaded);
+    if (program_.banked) {
+        banked_ = std::make_unique<banked_project>(settings_, messages_, program_);
+        banked_->load();
+        return;
+    }
     platform_ = program_.system;
     if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
     platform_names_ = platform_names(platform_, program_.image);
@@ -222,6 +185,11 @@ void project::build_request() {
     const analysis_settings& analysis = settings_.analysis;
     const memory_image& image = program_.image;
     analysis_request request;
+    if (!analysis.bank_entries.empty() || !analysis.bank_calls.empty()) {
+        throw usage_error(std::string(analysis.bank_entries.empty() ? "--bank-call" : "--entry BANK:ADDR") +
+                          " applies to programs with banks, and this one has none");
+    }
+
     for (const uint32_t entry : analysis.entries) {
         if (!image.loaded(entry)) {
             throw usage_error("--entry " + hex16(entry) + " is not a loaded address");

@@ -28,6 +28,7 @@
 namespace dir80_host {
 
 class loaded_module;
+class banked_project;
 class tape_file;
 struct tape_loading_result;
 
@@ -63,6 +64,9 @@ public:
     std::string main_text() const;
     // The same, handed to sink in pieces as it is made.
     void write_main_text(const text_sink& sink) const;
+    // With banks, source is one file per bank beside the main text's file
+    // (which names them): each with its file's name. Nothing otherwise.
+    std::vector<std::pair<std::string, std::string>> source_files() const;
     std::string control_file_text() const;
     std::string symbol_file_text() const;
     std::string execution_map_text() const;
@@ -80,9 +84,11 @@ public:
     void add_entry(uint16_t address);
     void add_inline_rule(const inline_rule& rule);
 
+    // The image; of a program with banks, its fixed part.
     const memory_image& image() const { return program_.image; }
+    bool has_banks() const { return banked_ != nullptr; }
     // The control file as it stands with every edit.
-    const control_file& decisions() const { return decisions_; }
+    const control_file& decisions() const;
 
 private:
     bool tapes_run_on_machine() const;
@@ -110,9 +116,9 @@ private:
     void trace();
     code_map traced_map(analysis_request request, std::vector<declared_block>* used) const;
     void tell_origins(const code_map& map) const;
-    symbol_table without_unnamed(symbol_table labels) const;
     void tell_conflicts(const code_map& map) const;
     void apply_edit(const std::function<void(control_file&)>& change);
+    void refuse_edit() const;
 
     const symbol_table& offered_symbols() const;
 
@@ -140,6 +146,7 @@ private:
     size_t default_rules_ = 0;  // the platform's in-line rules, first in request_
     std::unique_ptr<loaded_module> module_;
     analysis_result result_;
+    std::unique_ptr<banked_project> banked_;  // the views of a program with banks
 };
 
 }  // namespace dir80_host

@@ -21,7 +21,9 @@
 #include "module/module_loader.h"
 #include "module/module_location.h"
 #include "project/msx_setup.h"
+#include "project/banked_project.h"
 #include "project/project.h"
+#include "project/project_parts.h"
 #include "quoted_text.h"
 #include "symbols/program_labels.h"
 #include "warnings.h"
@@ -43,6 +45,10 @@ void merge_addresses(std::vector<uint16_t>& addresses, const std::vector<uint16_
 const analysis_result& project::analyse() {
     start_module();
     result_ = analysis_result{};
+    if (banked_) {
+        banked_->analyse(module_->api());
+        return result_;
+    }
     request_.emulated.clear();
     run_emulation();
     add_loader_code();
@@ -228,37 +234,8 @@ code_map project::traced_map(analysis_request request, std::vector<declared_bloc
         }
         return map;
     };
-    if (!plan_ || (plan_->blocks.empty() && plan_->recorded_blocks.empty())) {
-        return trace(request);
-    }
-    // A file written from an analysis alone gives it back when that
-    // analysis is redone without the file's blocks; for any other file that
-    // is a second trace for nothing.
-    analysis_request recorded = request;
-    recorded.blocks = with_declared_blocks(request.blocks, plan_->recorded_blocks);
-    const bool from_analysis = !plan_->recorded_blocks.empty() || written_from_analysis(decisions_);
-    if (from_analysis && has_roots(recorded)) {
-        code_map map = trace(recorded);
-        if (agrees_with(plan_->blocks, map)) {
-            if (used) *used = plan_->recorded_blocks;
-            return map;
-        }
-    }
-    request.blocks = with_declared_blocks(request.blocks, plan_->blocks);
-    if (used) *used = plan_->blocks;
-    return trace(request);
-}
-
-// The control file's "label=" addresses keep no name, not even a made-up one.
-symbol_table project::without_unnamed(symbol_table labels) const {
-    if (!plan_ || plan_->unnamed.empty()) return labels;
-    symbol_table kept;
-    for (const symbol& label : labels.symbols()) {
-        if (!std::binary_search(plan_->unnamed.begin(), plan_->unnamed.end(), label.address)) {
-            kept.add(label.name, label.address);
-        }
-    }
-    return kept;
+    return trace_with_plan(trace, std::move(request), plan_ ? &*plan_ : nullptr,
+                           written_from_analysis(decisions_), used);
 }
 
 // The guessed ones by the rule that made them, where any are.
@@ -342,7 +319,8 @@ void project::trace() {
         tell_origins(map);
     }
     if (program_.system == program_system::cpm) note_bdos_calls(map, image, settings_.cpm_version);
-    result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels));
+    result_.labels = without_unnamed(make_labels(map, image, offered, request_.data_labels),
+                                     plan_ ? &*plan_ : nullptr);
     result_.map = std::move(map);
 }
 

@@ -20,6 +20,7 @@ void need_loaded(const memory_image& image, uint32_t address, const std::string&
 }  // namespace
 
 void project::apply_edit(const std::function<void(control_file&)>& change) {
+    refuse_edit();
     control_file changed = decisions_;
     change(changed);
     control_plan plan = plan_control_file(changed, program_.image);
@@ -36,6 +37,7 @@ void project::name_label(uint16_t address, const std::string& name) {
 }
 
 void project::declare_block(uint16_t first, uint32_t length, block_kind kind) {
+    refuse_edit();
     need_loaded(program_.image, first, "the block at");
     if (length > 0) need_loaded(program_.image, first + length - 1, "the block's end");
     apply_edit(
@@ -43,11 +45,13 @@ void project::declare_block(uint16_t first, uint32_t length, block_kind kind) {
 }
 
 void project::set_comment(uint16_t address, const std::string& text) {
+    refuse_edit();
     need_loaded(program_.image, address, "the comment at");
     apply_edit([&](control_file& file) { dir80_host::set_comment(file, address, text); });
 }
 
 void project::add_entry(uint16_t address) {
+    refuse_edit();
     need_loaded(program_.image, address, "the entry");
     apply_edit([&](control_file& file) { dir80_host::add_entry(file, address); });
 }

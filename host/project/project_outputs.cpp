@@ -14,33 +14,19 @@
 #include "output/assembly_writer.h"
 #include "output/html/html_writer.h"
 #include "output/listing_writer.h"
+#include "project/banked_project.h"
 #include "project/project.h"
+#include "project/project_parts.h"
 #include "symbols/symbol_writer.h"
 
 namespace dir80_host {
 
-namespace {
-
-// The page links its references itself; its label lines say the rest.
-code_layout layout_of(const code_map& map, const std::vector<symbol>& labels,
-                      const control_plan* plan, bool label_references) {
-    code_layout layout{&map, labels, {}};
-    layout.label_comments = label_comments(map, label_references, layout.labels);
-    if (plan) {
-        layout.headings = &plan->headings;
-        layout.line_comments = &plan->line_comments;
-        layout.statements = &plan->statements;
-        layout.line_starts = &plan->line_starts;
-        for (const declared_block& block : plan->blocks) {
-            if (block.kind == block_kind::text || block.kind == block_kind::zeros) {
-                layout.styled_blocks.push_back(block);
-            }
-        }
-    }
-    return layout;
+std::vector<std::pair<std::string, std::string>> project::source_files() const {
+    if (!banked_ || settings_.output.form != output_form::source) return {};
+    return banked_->source_files(module_->api());
 }
 
-}  // namespace
+const control_file& project::decisions() const { return banked_ ? banked_->decisions() : decisions_; }
 
 std::string project::main_text() const { return main_text(nullptr); }
 
@@ -53,6 +39,7 @@ void project::write_main_text(const text_sink& sink) const {
 // is what it has not handed on; the source and the page are made whole.
 std::string project::main_text(const text_sink* drain) const {
     const module_api& api = module_->api();
+    if (banked_) return banked_->main_text(api);
     const memory_image& image = program_.image;
     const output_settings& output = settings_.output;
     std::string out;
@@ -101,6 +88,7 @@ analysis_request project::request_to_write() const {
 }
 
 std::string project::control_file_text() const {
+    if (banked_) return banked_->control_file_text();
     if (!result_.map) return {};
     return write_control_file({request_to_write(), result_.declared, *result_.map, program_.image,
                                symbols_, result_.labels, plan_ ? &*plan_ : nullptr,
@@ -108,6 +96,7 @@ std::string project::control_file_text() const {
 }
 
 std::string project::symbol_file_text() const {
+    if (banked_) return banked_->symbol_file_text();
     return dir80_host::symbol_file_text(labels_by_address(symbols_, result_.labels));
 }
 

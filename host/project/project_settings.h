@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "analysis/bank_paths.h"
 #include "emulation/machine_kind.h"
 #include "emulation/program_emulation.h"
 #include "image/address_range.h"
@@ -31,6 +32,10 @@ struct analysis_settings {
     bool entry_symbols = false;             // trace from the functions symbol files name
     std::vector<inline_rule> inline_rules;  // in the order given
     std::vector<dispatch_rule> dispatch_rules;  // in the order given
+    // Of a program with banks: --entry BANK:ADDR, and the routines the
+    // user says switch banks (--bank-call).
+    std::vector<std::pair<bank_id, uint16_t>> bank_entries;
+    std::vector<bank_helper> bank_calls;
     std::vector<std::string> execution_maps;
     bool guess = true;        // address tables, pushed addresses, jump rows
     bool data_labels = false;  // label what register-pair loads load
@@ -59,6 +64,7 @@ struct output_settings {
     listing_options listing;        // the byte column follows the module options
     bool cross_references = true;   // label lines say who refers to them
     std::string page_title;         // what the page names itself by
+    std::string main_file;          // -o: where the text goes; empty: standard output
     // What else the run will ask for: some are refused up front without the
     // analysis they need.
     bool control_file = false;

@@ -300,8 +300,7 @@ std::vector<sdcc_entry> read_sym(const std::vector<std::string_view>& lines) {
             if (trim(text).empty()) continue;
             const std::optional<sym_entry> entry = sym_entry_of(text, radix);
             if (!entry) {
-                add(line_error{"not an entry of the assembler's symbol table: expected [AREA] "
-                               "NAME [=] VALUE [FLAGS]"});
+                add(line_error{"an sdas symbol table entry is [AREA] NAME [=] VALUE [FLAGS]"});
                 continue;
             }
             if (entry->value == "******" || made_by_the_tools(entry->name)) continue;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "errors.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 #include "quoted_text.h"
 #include "warnings.h"
@@ -91,6 +92,7 @@ struct line_reading {
     std::string_view name;
     std::string_view value_text;  // the text that is not a number
     uint32_t value = 0;
+    bank_id bank = NO_BANK;  // "03:8123 name"
 };
 
 std::string message_of(const line_reading& reading) {
@@ -138,6 +140,15 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     if (is_name(second)) {
         if (const auto address = parse_pair_address(first))
             return checked_definition(second, *address);
+        // "03:8123 name": bank and address, both hexadecimal.
+        const std::optional<bank_split> split = split_bank_prefix(first);
+        if (split && split->bank != NO_BANK) {
+            if (const auto address = parse_pair_address(split->rest)) {
+                line_reading reading = checked_definition(second, *address);
+                reading.bank = split->bank;
+                return reading;
+            }
+        }
     }
     if (is_name(first)) {
         if (const auto address = parse_pair_address(second))
@@ -197,7 +208,7 @@ symbol_line parse_symbol_line(std::string_view line) {
             return no_definition{};
         case verdict::definition:
             return symbol_definition{std::string(reading.name),
-                                     static_cast<uint16_t>(reading.value)};
+                                     static_cast<uint16_t>(reading.value), false, reading.bank};
         default:
             return line_error{message_of(reading)};
     }
@@ -272,8 +283,8 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
             const line_reading reading = read_symbol_line(line);
             if (reading.said == verdict::definition) {
                 ++defined;
-                define(reading.name, static_cast<uint16_t>(reading.value), false, file_index,
-                       line_number);
+                define(reading.name, static_cast<uint16_t>(reading.value), false, reading.bank,
+                       file_index, line_number);
             } else if (reading.said != verdict::nothing &&
                        count_skipped(skipped, line, line_number)) {
                 skipped.first_message = message_of(reading);
@@ -302,17 +313,24 @@ void symbol_file_reader::take(const symbol_line& parsed, std::string_view line, 
         ++defined;
     } else if (const auto* definition = std::get_if<symbol_definition>(&parsed)) {
         ++defined;
-        define(definition->name, definition->address, definition->function, file, line_number);
+        define(definition->name, definition->address, definition->function, definition->bank, file,
+               line_number);
     }
 }
 
 void symbol_file_reader::define(std::string_view name, uint16_t address, bool function,
-                                uint32_t file, size_t line) {
+                                bank_id bank, uint32_t file, size_t line) {
     const size_t hash = std::hash<std::string_view>()(name);
     const first_definition* first = find(name, hash);
     if (!first) {
-        table_.add(std::string(name), address);
-        if (function) functions_.push_back(address);
+        if (bank == NO_BANK) {
+            table_.add(std::string(name), address);
+            if (function) functions_.push_back(address);
+        } else if (banked_) {
+            banked_->push_back({bank, {std::string(name), address}});
+        } else if (banked_left_out_++ == 0) {
+            first_banked_left_out_ = place(file, line);
+        }
         const auto name_start = static_cast<uint32_t>(names_.size());
         names_ += name;
         remember({name_start, static_cast<uint16_t>(name.size()), address, file, line, hash});
@@ -334,10 +352,16 @@ void symbol_file_reader::finish() {
         // A placed definition carries its place as text.
         const auto file = static_cast<uint32_t>(files_.size());
         files_.push_back(where);
-        define(definition.name, definition.address, definition.function, file, 0);
+        define(definition.name, definition.address, definition.function, definition.bank, file, 0);
     }
     for (const std::string& warning : placed.warnings) warn(warning);
     pending_.clear();
+    if (banked_left_out_ > 0) {
+        warn(first_banked_left_out_ + ": " + std::to_string(banked_left_out_) +
+             (banked_left_out_ == 1 ? " name carries a bank" : " names carry a bank") +
+             ", and the image has no banks: left out");
+        banked_left_out_ = 0;
+    }
 }
 
 void load_symbols(std::string_view text, const std::string& file, symbol_table& table) {

@@ -22,12 +22,22 @@ namespace dir80_host {
 
 symbol_line parse_symbol_line(std::string_view line);
 
+// A name for an address of a switched bank.
+struct banked_symbol {
+    bank_id bank;
+    symbol named;
+};
+
 // Reads symbol files one after another into one table. A name defined
 // again with the same value is taken once; with another value, the first
 // definition stands and a warning names both places.
 class symbol_file_reader {
 public:
     explicit symbol_file_reader(symbol_table& table) : table_(table) {}
+
+    // Names with a bank go to banked; without it (an image without banks)
+    // they are left out, with one warning that counts them.
+    void keep_banked(std::vector<banked_symbol>* banked) { banked_ = banked; }
 
     // Adds the definitions of text, the content of file. Lines it cannot
     // read are skipped, with one warning that counts them and names the
@@ -64,7 +74,8 @@ private:
     };
     void take(const symbol_line& parsed, std::string_view line, uint32_t file, size_t line_number,
               skipped_lines& skipped, size_t& defined);
-    void define(std::string_view name, uint16_t address, bool function, uint32_t file, size_t line);
+    void define(std::string_view name, uint16_t address, bool function, bank_id bank, uint32_t file,
+                size_t line);
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.
     const first_definition* find(std::string_view name, size_t hash) const;
@@ -82,6 +93,9 @@ private:
     std::vector<uint32_t> slots_;
     std::vector<uint16_t> functions_;
     std::vector<relative_symbol> pending_;
+    std::vector<banked_symbol>* banked_ = nullptr;
+    size_t banked_left_out_ = 0;
+    std::string first_banked_left_out_;
 };
 
 // One file into table: a reader's read(text, file) and finish().

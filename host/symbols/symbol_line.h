@@ -8,12 +8,15 @@
 #include <string>
 #include <variant>
 
+#include "image/banked_image.h"
+
 namespace dir80_host {
 
 struct symbol_definition {
     std::string name;
     uint16_t address;
     bool function = false;  // the file says the name is a routine's
+    bank_id bank = NO_BANK;  // "03:8123 name": an address in a switched bank
 };
 
 // An assembler's symbol whose value counts from the start of its module's

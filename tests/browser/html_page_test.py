@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 """The page that dir80 --html writes, opened in Debian's Chromium, headless,
 through chromium-driver and selenium: following a call, the back button,
-the search box, the memory map, the page with script off, and a full 64 KiB
-page. Leaves a screenshot of the sample's page in the output folder.
+the search box, the memory map, the page with script off, a full 64 KiB
+page, and the page of a 128K snapshot's banks. Leaves a screenshot of the
+sample's page in the output folder.
 
-    html_page_test.py --dir80 DIR80 --samples DIR --out DIR [--measure-only]
+    html_page_test.py --dir80 DIR80 --samples DIR --inputs DIR --out DIR [--measure-only]
 
 With --measure-only it only prints the load time of the 64 KiB page, for
 the benchmark. A browser that cannot start fails the test."""
@@ -188,6 +189,30 @@ def large_page(dir80, folder):
     return page
 
 
+def banked_page(browser, page):
+    """Links across banks and the search of addresses with banks."""
+    browser.get(page.as_uri())
+    check(console_errors(browser) == [], "the page with banks loads without console errors")
+    call = browser.find_element(By.CSS_SELECTOR, "#b03ac007 a")
+    check(call.text == "call_04_c100", "bank 3's call names bank 4's routine as a link")
+    call.click()
+    check(hash_of(browser) == "#b04lc100", "the call leads to its line in bank 4")
+    refs = browser.find_element(By.CSS_SELECTOR, "#b04lc100 .refs")
+    check("called from 03:c007" in refs.text, "bank 4's routine lists the call from 03:c007")
+    refs.find_element(By.TAG_NAME, "a").click()
+    check(hash_of(browser) == "#b03ac007", "the cross-reference leads back into bank 3")
+    for text, expected in (("04:c100", "#b04lc100"), ("03:c006", "#b03ac005"),
+                           ("call_04_c100", "#b04lc100"), ("0x8000", None)):
+        found = search(browser, text)
+        if expected is None:
+            check(browser.find_element(By.ID, "find-status").text == "not found",
+                  f"searching {text!r}, outside the page's banks, finds nothing")
+        else:
+            check(found == expected, f"searching {text!r} goes to {expected}")
+    maps = browser.find_elements(By.CSS_SELECTOR, "svg.map")
+    check(len(maps) == 6, "one map for each of the six banks at 0xc000")
+
+
 def open_large_page(browser, page):
     browser.get(page.as_uri())
     return load_time_ms(browser)
@@ -197,6 +222,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir80", required=True, type=lambda p: str(Path(p).resolve()))
     parser.add_argument("--samples", required=True, type=Path)
+    parser.add_argument("--inputs", required=True, type=Path)
     parser.add_argument("--out", required=True, type=Path)
     parser.add_argument("--measure-only", action="store_true")
     options = parser.parse_args()
@@ -222,9 +248,13 @@ def main():
         make_page(options.dir80, [f"{samples.name}/sample.hex", "--symbols",
                                   f"{samples.name}/sample.sym", "--entry", "0x4000"], page,
                   folder=samples.parent)
+        banked = scratch / "banks.html"
+        make_page(options.dir80, [str(options.inputs.resolve() / "sample128.szx"), "--start", "0xc000",
+                                  "--end", "0xc107"], banked)
         browser = start_browser(scratch / "profile")
         try:
             sample_page(browser, page, options.out / "html-page.png")
+            banked_page(browser, banked)
 
             load = open_large_page(browser, large)
             print(f"64 KiB page ({large.stat().st_size // 1024} KiB): load event after "

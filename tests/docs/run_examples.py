@@ -18,9 +18,9 @@ are skipped, and the runner says so.
 
 The commands run in bash, one after the other, in a scratch folder made for
 each page: it holds copies of samples/, tests/golden/fixtures/,
-tests/fixtures/inputs/, include/ and scripts/ as the repository has them,
-and of the built module in build/lib/, so that a page's paths are the
-repository's.
+tests/fixtures/inputs/, tests/fixtures/banks/, include/ and scripts/ as the
+repository has them, and of the built module in build/lib/, so that a
+page's paths are the repository's.
 Files a command writes stay there for the page's later commands. "dir80" is
 the built program, found first on PATH.
 
@@ -44,7 +44,8 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 # The folders of the repository that examples read, copied for each page.
-COPIED_FOLDERS = ["samples", "tests/golden/fixtures", "tests/fixtures/inputs", "include", "scripts"]
+COPIED_FOLDERS = ["samples", "tests/golden/fixtures", "tests/fixtures/inputs", "tests/fixtures/banks",
+                  "include", "scripts"]
 FENCE = re.compile(r"^(\s*)(`{3,}|~{3,})\s*(\S*)")
 SECONDS_PER_COMMAND = 120
 

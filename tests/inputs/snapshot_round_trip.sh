@@ -26,7 +26,17 @@ trap 'rm -rf "$scratch"' EXIT
 # The listing without names, which call the start tape_start in one and
 # snapshot_pc in the other.
 listing() {
-  "$dir80" "$1" --linear --no-bytes --no-names 2>/dev/null | grep -Ev '^[a-z_][a-z0-9_]*:( |$)' || true
+  "$dir80" "$@" --linear --no-bytes --no-names 2>/dev/null | grep -Ev '^[a-z_][a-z0-9_]*:( |$)' || true
+}
+
+# A 128K snapshot lists every bank; the tape as loaded shows the paged one,
+# which the snapshot's port names (snapdump's "128 mem" line).
+paged_listing() {
+  local page=()
+  if snapdump "$1" | grep -q '^machine: .*128'; then
+    page=(--page $(($(snapdump "$1" | awk '$1 == "128" && $2 == "mem:" { print $3 }') & 7)))
+  fi
+  listing "$1" "${page[@]}"
 }
 
 "$dir80" "$tape" --write-snapshot "$scratch/out.z80" -o /dev/null 2>/dev/null
@@ -34,7 +44,7 @@ listing() {
 listing "$tape" >"$scratch/tape.lst"
 status=0
 for format in z80 szx; do
-  listing "$scratch/out.$format" >"$scratch/$format.lst"
+  paged_listing "$scratch/out.$format" >"$scratch/$format.lst"
   if ! cmp -s "$scratch/tape.lst" "$scratch/$format.lst"; then
     echo "the .$format snapshot lists otherwise than the tape:"
     diff "$scratch/tape.lst" "$scratch/$format.lst" | head -20

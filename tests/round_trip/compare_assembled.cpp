@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
     try {
         std::vector<input_source> inputs;
         for (int i = 5; i < argc; ++i) inputs.push_back(parse_input_argument(argv[i]));
-        const memory_image image = load_inputs(inputs, input_options{}).image;
+        // A 128K snapshot as one image: its paged bank at 0xc000.
+        input_options options;
+        options.one_bank = true;
+        const memory_image image = load_inputs(inputs, options).image;
         const std::string made = read_file(argv[3]);
         const std::vector<listed_line> lines = lines_with_bytes(read_file(argv[4]));
 

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Writes an analysis as a control file (--write-ctl), reads it back with
 # --ctl instead of the flags that made it, and checks that the listing and
-# the source come out byte for byte the same. With a ctl file of its own the
-# case also checks that the written file, read and written again, is stable.
+# the source come out byte for byte the same (of a program with banks, every
+# bank's source). With a ctl file of its own the case also checks that the
+# written file, read and written again, is stable.
 #
 #   control_round_trip.sh DIR80 RANDOM_IMAGE INPUT... -- ANALYSIS FLAG... [-- KEPT FLAG...]
 #
@@ -31,16 +32,17 @@ done
 [ $# -gt 0 ] && shift
 kept=("$@")
 
+mkdir "$scratch/first" "$scratch/second"
 "$dir80" "${inputs[@]}" "${analysis[@]}" "${kept[@]}" --write-ctl "$scratch/first.ctl" \
   -o "$scratch/first.lst"
-"$dir80" "${inputs[@]}" "${analysis[@]}" "${kept[@]}" --asm -o "$scratch/first.asm"
+"$dir80" "${inputs[@]}" "${analysis[@]}" "${kept[@]}" --asm -o "$scratch/first/source.asm"
 "$dir80" "${inputs[@]}" --ctl "$scratch/first.ctl" "${kept[@]}" --write-ctl "$scratch/second.ctl" \
   -o "$scratch/second.lst"
-"$dir80" "${inputs[@]}" --ctl "$scratch/first.ctl" "${kept[@]}" --asm -o "$scratch/second.asm"
+"$dir80" "${inputs[@]}" --ctl "$scratch/first.ctl" "${kept[@]}" --asm -o "$scratch/second/source.asm"
 echo "control file: $(wc -l <"$scratch/first.ctl") lines; listing: $(wc -l <"$scratch/first.lst") lines"
 
 status=0
-for form in lst asm ctl; do
+for form in lst ctl; do
   if ! diff -u --label "with the flags" --label "with --ctl" \
       "$scratch/first.$form" "$scratch/second.$form" >"$scratch/diff.$form"; then
     echo "the .$form output differs when read back from the control file:"
@@ -48,4 +50,9 @@ for form in lst asm ctl; do
     status=1
   fi
 done
+if ! diff -ru "$scratch/first" "$scratch/second" >"$scratch/diff.asm"; then
+  echo "the source differs when read back from the control file:"
+  head -40 "$scratch/diff.asm"
+  status=1
+fi
 exit $status

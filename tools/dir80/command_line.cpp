@@ -4,9 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "analysis/bank_helpers.h"
 #include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 #include "errors.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 #include "option_conventions.h"
 #include "quoted_text.h"
@@ -25,12 +27,17 @@ Inputs: the format follows the file's name and content, or --format:
   .rom .mx1 .mx2 "AB..." MSX cartridge at 0x4000 (or 0x8000); its header's
                          INIT, STATEMENT and DEVICE are entries; "CD...": the
                          MSX2 SUB-ROM at 0x0000; --format msx without a
-                         header: an MSX BIOS at 0x0000
+                         header: an MSX BIOS at 0x0000; past 32 KiB (or with
+                         --mapper) a MegaROM in banks (below)
+  .sms .gg               Master System or Game Gear ROM at 0x0000; past 48
+                         KiB in the Sega mapper's banks; the reset, 0x0038
+                         and 0x0066 are entries; its "TMR SEGA" header's
+                         checksum and size are checked
   .bin 0xfe...           MSX BLOAD file at its start, entered at its
                          execution address
   snapshots              .sna .z80 .szx, read through libspectrum: RAM
                          as the processor saw it (0x4000-0xffff; on 128K
-                         machines banks 5, 2 and the paged bank, or --page N);
+                         machines all eight banks, or --page N for one);
                          PC and the IM 2 routine are entries; --rom FILE adds
                          the ROM at 0x0000
   tapes                  .tap .tzx, through libspectrum: loaded on the
@@ -47,6 +54,26 @@ runs into them is shown as "; cannot decode". An input - is standard input:
 Intel HEX, snapshots and tapes show in its content; binary needs --format
 binary or --origin. No file is read past 16 MiB (a binary input past 64 KiB);
 a larger file, a device such as /dev/zero or an endless pipe is refused.
+
+Banks: a program larger than 64 KiB (an MSX MegaROM, a Master System ROM, a
+128K snapshot) is its banks and the slots they switch into. A slot that
+lists one bank is fixed and written plainly; the banks of a switched slot
+are traced each by itself, their addresses written BB:AAAA (03:8123) in the
+listing, the source, control files (03:$8123), symbol files (03:8123 NAME)
+and the page. --mapper ascii8, ascii16, konami or konami-scc says a
+MegaROM's mapper; without it, the code's stores to each mapper's switching
+addresses tell, and a note says which. A path that writes a constant to the
+mapper (ld a,3; ld (0x7000),a) or to port 0x7ffd (out (c),a) goes on in the
+bank it mapped; elsewhere a jump into a switched slot stops with a note.
+Routines that switch banks for their callers are recognised, or given by
+--bank-call [BANK:]ADDR:FORM (control file: @ ADDR bank-call=FORM): FORM
+a,hl (the bank in a, the address in hl; any register and pair), inline (a
+bank byte and an address word after the call), inline-word (the word
+first) or a@ADDR (maps a's bank into ADDR's slot and returns). --entry
+BANK:ADDR traces a bank's address. --asm -o FILE writes one source per
+bank beside FILE (FILE_bank00.asm, ...), which joined in bank order
+rebuild the ROM. --emulate runs a 128K snapshot's paged bank alone, and no
+other program with banks.
 
 Symbol files: lines NAME EQU VALUE (pasmo), NAME: equ $VALUE (z80asm,
 sjasmplus, openMSX; also #VALUE), NAME = VALUE (z88dk maps) or a plain pair
@@ -253,6 +280,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
     std::vector<std::string> tape_blocks;
     std::vector<std::string> inline_texts;
     std::vector<std::string> dispatch_texts;
+    std::vector<std::string> bank_call_texts;
+    std::string mapper;
     bool no_guess = false, no_xrefs = false;
     bool no_bytes = false, no_names = false, no_annotations = false, mtx = false;
     std::string option_text;
@@ -267,7 +296,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "- reads standard input")
         ->type_name("FILE");
     app.add_option("--format", format,
-                   "Input format: auto (by name and content), ihex, cpm, msx, bload, snapshot, tape "
+                   "Input format: auto (by name and content), ihex, cpm, msx, sms, bload, snapshot, tape "
                    "or binary")
         ->check(CLI::IsMember(format_words()))
         ->type_name("FORMAT");
@@ -280,8 +309,13 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "ROM image to load at 0x0000 (at most 16 KiB); tapes load through it")
         ->type_name("FILE");
     app.add_option("--page", page,
-                   "RAM bank (0-7) to show at 0xc000 of a 128K snapshot or loaded tape")
+                   "RAM bank (0-7) to show alone at 0xc000 of a 128K snapshot (else all eight) or "
+                   "loaded tape")
         ->type_name("N");
+    app.add_option("--mapper", mapper,
+                   "MSX MegaROM mapper: ascii8, ascii16, konami or konami-scc (default: told from the "
+                   "code's stores)")
+        ->type_name("NAME");
     app.add_option("--tape-block", tape_blocks,
                    "Load the CODE file of tape block N, or block N's bytes at ADDR "
                    "(see --list-blocks)")
@@ -326,6 +360,11 @@ command_line parse_command_line(int argc, const char* const* argv) {
                    "ADDR jumps through a table: RULE PLACE,ENTRIES[,COUNT], as hl,words or "
                    "inline,offsets")
         ->type_name("ADDR:RULE");
+    app.add_option("--bank-call", bank_call_texts,
+                   "ADDR switches banks for its callers; FORM a,hl (bank in a, address in hl), "
+                   "inline (bank and address after the call), inline-word or a@ADDR (maps a's bank "
+                   "into ADDR's slot)")
+        ->type_name("ADDR:FORM");
     app.add_option("--execution-map", result.project.analysis.execution_maps,
                    "Trace code from the addresses an emulator executed")
         ->type_name("FILE");
@@ -461,9 +500,29 @@ command_line parse_command_line(int argc, const char* const* argv) {
     result.project.output.range.end = optional_address("--end", end);
     result.project.output.range.length = optional_count("--length", length, memory_image::SIZE);
     for (const std::string& entry : entries) {
-        const std::optional<uint32_t> address = optional_address("--entry", entry);
+        // BANK:ADDR names an address of a switched bank.
+        const std::optional<bank_split> split = split_bank_prefix(entry);
+        if (!split) {
+            throw usage_error("--entry: " + quoted_user_text(entry) +
+                              " has no bank of one or two hexadecimal digits before its colon");
+        }
+        const std::optional<uint32_t> address = optional_address("--entry", std::string(split->rest));
         if (!address) throw usage_error("--entry: no address given");
-        result.project.analysis.entries.push_back(*address);
+        if (split->bank != NO_BANK) {
+            result.project.analysis.bank_entries.emplace_back(split->bank, static_cast<uint16_t>(*address));
+        } else {
+            result.project.analysis.entries.push_back(*address);
+        }
+    }
+    for (const std::string& text : bank_call_texts) {
+        result.project.analysis.bank_calls.push_back(parse_bank_call("--bank-call", text));
+    }
+    if (!mapper.empty()) {
+        result.project.input.mapper = msx_mapper_named(mapper);
+        if (!result.project.input.mapper) {
+            throw usage_error("--mapper: " + quoted_user_text(mapper) +
+                              " is not a mapper (ascii8, ascii16, konami or konami-scc)");
+        }
     }
     for (const std::string& text : inline_texts) {
         result.project.analysis.inline_rules.push_back(parse_inline_rule("--inline", text));
@@ -509,6 +568,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     output.form = assembly               ? output_form::source
                   : result.html_file.empty() ? output_form::listing
                                              : output_form::page;
+    output.main_file = result.output_file;
     output.control_file = !result.control_output.empty();
     output.symbol_file = !result.symbols_output.empty();
     output.execution_map = !result.execution_map_output.empty();

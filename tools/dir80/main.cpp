@@ -42,6 +42,8 @@ int run(settings run_settings, const char* argv0) {
     // Made while it is written, so that a long listing is never held whole.
     outputs.push_back({page ? run_settings.html_file : run_settings.output_file, {},
                        [&](const text_sink& sink) { disassembly.write_main_text(sink); }});
+    // A program with banks: one source per bank beside it.
+    for (auto& [file, text] : disassembly.source_files()) outputs.push_back({file, std::move(text)});
     if (!run_settings.control_output.empty()) {
         outputs.push_back({run_settings.control_output, disassembly.control_file_text()});
     }

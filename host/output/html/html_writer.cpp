@@ -6,6 +6,7 @@
 
 #include "common/address_wrap.h"
 #include "common/byte_column.h"
+#include "image/bank_address.h"
 #include "output/address_loop.h"
 #include "output/data_lines.h"
 #include "output/data_statements.h"
@@ -51,15 +52,24 @@ const char* words_for(reference_kind kind) {
     }
 }
 
-void append_anchor_id(std::string& out, char prefix, uint32_t address) {
-    out += " id=\"";
+// A view of a bank names its anchors "b03a8000"; the fixed part, "a8000".
+void append_anchor(std::string& out, bank_id bank, char prefix, uint32_t address) {
+    if (bank != NO_BANK) {
+        out += 'b';
+        append_hex2(out, static_cast<uint32_t>(bank));
+    }
     out += prefix;
     append_hex4(out, address);
+}
+
+void append_anchor_id(std::string& out, bank_id bank, char prefix, uint32_t address) {
+    out += " id=\"";
+    append_anchor(out, bank, prefix, address);
     out += '"';
 }
 
-void append_address(std::string& out, uint32_t address) {
-    append_hex4(out, address);
+void append_address(std::string& out, bank_id bank, uint32_t address) {
+    append_listing_address(out, bank, address);
     out += "  ";
 }
 
@@ -77,6 +87,12 @@ void append_byte_column(std::string& out, const memory_image& image, uint32_t ad
 
 }  // namespace
 
+std::string anchor_href(bank_id bank, char kind, uint32_t address) {
+    std::string href = "#";
+    append_anchor(href, bank, kind, address);
+    return href;
+}
+
 html_writer::html_writer(const memory_image& image, html_page_facts facts)
     : image_(image),
       facts_(std::move(facts)),
@@ -85,6 +101,12 @@ html_writer::html_writer(const memory_image& image, html_page_facts facts)
       labelled_(memory_image::SIZE, false),
       gap_starts_(memory_image::SIZE, false) {
     for (const symbol& s : facts_.names) names_.add(s.name, s.address);
+    if (facts_.elsewhere) {
+        for (const auto& [name, href] : *facts_.elsewhere) {
+            elsewhere_names_.add(name, static_cast<uint16_t>(elsewhere_hrefs_.size()));
+            elsewhere_hrefs_.push_back(href);
+        }
+    }
     size_t loaded = 0;
     for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
         if (!image_.loaded(address)) continue;
@@ -104,6 +126,8 @@ void html_writer::region(uint32_t address) {
     if (address == 0 || image_.loaded(address - 1)) return;
     uint32_t first = address - 1;
     while (first > 0 && !image_.loaded(first - 1)) --first;
+    // A bank's view shows its slot alone.
+    if (first < facts_.span.first) return;
     add_line(line_kind::gap, first, address - first, {}, {});
     gap_starts_[first] = true;
 }
@@ -258,15 +282,11 @@ std::string_view html_writer::text_of(uint32_t at, uint32_t size) const {
 }
 
 std::string html_writer::href_for(uint16_t address) const {
-    std::string href;
-    if (labelled_[address]) {
-        href = "#l";
-        append_hex4(href, address);
-    } else if (line_start_of_[address] >= 0) {
-        href = "#a";
-        append_hex4(href, static_cast<uint32_t>(line_start_of_[address]));
+    if (labelled_[address]) return anchor_href(facts_.span.bank, 'l', address);
+    if (line_start_of_[address] >= 0) {
+        return anchor_href(facts_.span.bank, 'a', static_cast<uint32_t>(line_start_of_[address]));
     }
-    return href;
+    return {};
 }
 
 std::vector<std::string> html_writer::region_hrefs(const std::vector<map_region>& regions) const {
@@ -276,9 +296,7 @@ std::vector<std::string> html_writer::region_hrefs(const std::vector<map_region>
         if (region.kind != region_kind::not_loaded) {
             hrefs.push_back(href_for(region.first));
         } else if (gap_starts_[region.first]) {
-            std::string href = "#g";
-            append_hex4(href, region.first);
-            hrefs.push_back(href);
+            hrefs.push_back(anchor_href(facts_.span.bank, 'g', region.first));
         } else {
             hrefs.emplace_back();
         }
@@ -288,9 +306,25 @@ std::vector<std::string> html_writer::region_hrefs(const std::vector<map_region>
 
 void html_writer::link_operands() {
     std::vector<text_link> found;
+    std::vector<text_link> other;
     for (page_line& line : lines_) {
         if (line.kind != line_kind::instruction) continue;
-        find_operand_links(text_of(line.text_at, line.text_size), names_, found);
+        const std::string_view text = text_of(line.text_at, line.text_size);
+        find_operand_links(text, names_, found);
+        if (!elsewhere_hrefs_.empty()) {
+            // Names of other views, where no name of this one stands.
+            find_operand_links(text, elsewhere_names_, other);
+            for (text_link link : other) {
+                const bool taken = std::any_of(found.begin(), found.end(), [&](const text_link& l) {
+                    return link.begin < l.end && l.begin < link.end;
+                });
+                if (taken) continue;
+                link.elsewhere = link.address;
+                found.push_back(link);
+            }
+            std::sort(found.begin(), found.end(),
+                      [](const text_link& a, const text_link& b) { return a.begin < b.begin; });
+        }
         line.links_at = static_cast<uint32_t>(links_.size());
         line.links_count = static_cast<uint32_t>(found.size());
         links_.insert(links_.end(), found.begin(), found.end());
@@ -322,10 +356,11 @@ void html_writer::place_references() {
     next_reference_ = 0;
 }
 
-std::string html_writer::finish() {
-    if (any_line_ && next_after_last_ < memory_image::SIZE && !image_.loaded(next_after_last_)) {
+void html_writer::prepare() {
+    const uint32_t span_end = facts_.span.first + facts_.span.size;
+    if (any_line_ && next_after_last_ < span_end && !image_.loaded(next_after_last_)) {
         uint32_t end = next_after_last_;
-        while (end < memory_image::SIZE && !image_.loaded(end)) ++end;
+        while (end < span_end && !image_.loaded(end)) ++end;
         add_line(line_kind::gap, next_after_last_, end - next_after_last_, {}, {});
         gap_starts_[next_after_last_] = true;
     }
@@ -336,32 +371,37 @@ std::string html_writer::finish() {
 
     link_operands();
     place_references();
+}
 
+page_parts html_writer::parts() {
+    prepare();
+    page_parts parts;
+    const std::vector<map_region> regions = map_regions(kinds_);
+    append_memory_map(parts.map, regions, region_hrefs(regions), facts_.span);
+    append_index_entries(parts);
+    append_blocks(parts.listing);
+    return parts;
+}
+
+std::string html_writer::finish() {
+    return page_around(facts_.title, {}, {parts()}, false);
+}
+
+std::string page_around(const std::string& title, const std::vector<std::string>& headings,
+                        const std::vector<page_parts>& parts, bool banks) {
+    size_t size = 65536;
+    for (const page_parts& part : parts) size += part.listing.size() + part.map.size() + part.code_index.size();
     std::string out;
-    out.reserve(text_.size() * 2 + lines_.size() * 48 + 65536);
+    out.reserve(size);
     out +=
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-    append_escaped(out, facts_.title);
+    append_escaped(out, title);
     out += " - dir80</title>\n<style>\n";
     out += PAGE_STYLE;
     out += "</style>\n</head>\n<body>\n";
-    append_header(out);
-    out += "<section class=\"overview\" aria-label=\"Memory map\">\n";
-    const std::vector<map_region> regions = map_regions(kinds_);
-    append_memory_map(out, regions, region_hrefs(regions));
-    out += "\n</section>\n<div class=\"columns\">\n";
-    append_index(out);
-    append_listing(out);
-    out += "</div>\n<script>\n";
-    out += PAGE_SCRIPT;
-    out += "</script>\n</body>\n</html>\n";
-    return out;
-}
-
-void html_writer::append_header(std::string& out) const {
     out += "<header class=\"top\">\n<h1><span class=\"title\">";
-    append_escaped(out, facts_.title);
+    append_escaped(out, title);
     out +=
         "</span> <span class=\"tool\">Z80 disassembly by dir80</span></h1>\n"
         "<form id=\"find\" class=\"find\" role=\"search\" hidden>"
@@ -369,41 +409,72 @@ void html_writer::append_header(std::string& out) const {
         "aria-label=\"Label or address\" autocomplete=\"off\" spellcheck=\"false\">"
         "<button type=\"submit\">Go</button><span id=\"find-status\" role=\"status\"></span>"
         "</form>\n</header>\n";
-}
-
-void html_writer::append_index(std::string& out) const {
-    struct group {
-        const char* heading;
-        std::string entries;
-        size_t count;
-    };
-    group groups[] = {{"Code", {}, 0}, {"Data", {}, 0}};
-    for (const page_line& line : lines_) {
-        if (line.kind != line_kind::label) continue;
-        group& g = groups[kinds_[line.address] == region_kind::code ? 0 : 1];
-        // Lists of a fixed length, laid out only when they come into view.
-        if (g.count % ENTRIES_PER_LIST == 0) g.entries += g.count == 0 ? "<ol>\n" : "</ol>\n<ol>\n";
-        ++g.count;
-        g.entries += "<li><a href=\"#l";
-        append_hex4(g.entries, line.address);
-        g.entries += "\"><span class=\"ad\">";
-        append_hex4(g.entries, line.address);
-        g.entries += "</span> <span class=\"name\">";
-        append_escaped(g.entries, text_of(line.text_at, line.text_size));
-        g.entries += "</span></a></li>\n";
+    // One map per view, each under its heading where it has one.
+    out += "<section class=\"overview\" aria-label=\"Memory map\">\n";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i < headings.size() && !headings[i].empty()) {
+            out += "<h2>";
+            append_escaped(out, headings[i]);
+            out += "</h2>\n";
+        }
+        out += parts[i].map;
+        out += '\n';
     }
+    out += "</section>\n<div class=\"columns\">\n";
     out += "<nav class=\"index\" id=\"index\" aria-label=\"Labels\">\n<h2>Labels</h2>\n";
-    for (const group& g : groups) {
+    for (const bool code : {true, false}) {
+        size_t count = 0;
+        for (const page_parts& part : parts) count += code ? part.code_count : part.data_count;
         out += "<h3>";
-        out += g.heading;
-        out += " <span class=\"count\">" + std::to_string(g.count) + "</span></h3>\n";
-        out += g.count == 0 ? "<p class=\"none\">none</p>\n" : g.entries + "</ol>\n";
+        out += code ? "Code" : "Data";
+        out += " <span class=\"count\">" + std::to_string(count) + "</span></h3>\n";
+        if (count == 0) {
+            out += "<p class=\"none\">none</p>\n";
+            continue;
+        }
+        for (const page_parts& part : parts) out += code ? part.code_index : part.data_index;
+        out += "</ol>\n";
     }
     out += "</nav>\n";
+    out += "<main class=\"listing\" id=\"listing\">\n";
+    bool any = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i < headings.size() && !headings[i].empty() && !parts[i].listing.empty()) {
+            out += "<h2 class=\"view\">";
+            append_escaped(out, headings[i]);
+            out += "</h2>\n";
+        }
+        out += parts[i].listing;
+        any = any || !parts[i].listing.empty();
+    }
+    if (!any) out += "<p class=\"none\">No bytes to list.</p>\n";
+    out += "</main>\n";
+    out += "</div>\n<script>\n";
+    out += page_script(banks);
+    out += "</script>\n</body>\n</html>\n";
+    return out;
 }
 
-void html_writer::append_listing(std::string& out) {
-    out += "<main class=\"listing\" id=\"listing\">\n";
+// Lists of a fixed length, laid out only when they come into view: a list
+// goes on from one view to the next.
+void html_writer::append_index_entries(page_parts& parts) const {
+    for (const page_line& line : lines_) {
+        if (line.kind != line_kind::label) continue;
+        const bool code = kinds_[line.address] == region_kind::code;
+        std::string& entries = code ? parts.code_index : parts.data_index;
+        size_t& count = code ? parts.code_count : parts.data_count;
+        const size_t before = count + (code ? facts_.index_code_before : facts_.index_data_before);
+        if (before % ENTRIES_PER_LIST == 0) entries += before == 0 ? "<ol>\n" : "</ol>\n<ol>\n";
+        ++count;
+        entries += "<li><a href=\"" + anchor_href(facts_.span.bank, 'l', line.address) + "\"><span class=\"ad\">";
+        append_listing_address(entries, facts_.span.bank, line.address);
+        entries += "</span> <span class=\"name\">";
+        append_escaped(entries, text_of(line.text_at, line.text_size));
+        entries += "</span></a></li>\n";
+    }
+}
+
+void html_writer::append_blocks(std::string& out) {
     // A block holds about LINES_PER_BLOCK lines; a group stays whole.
     for (size_t first = 0; first < lines_.size();) {
         std::string block;
@@ -422,8 +493,6 @@ void html_writer::append_listing(std::string& out) {
         out += "</div>\n";
         first = next;
     }
-    if (lines_.empty()) out += "<p class=\"none\">No bytes to list.</p>\n";
-    out += "</main>\n";
 }
 
 void html_writer::append_line(std::string& out, const page_line& line) {
@@ -432,16 +501,16 @@ void html_writer::append_line(std::string& out, const page_line& line) {
     switch (line.kind) {
         case line_kind::gap:
             out += "<div class=\"gap\"";
-            append_anchor_id(out, 'g', line.address);
+            append_anchor_id(out, facts_.span.bank, 'g', line.address);
             out += ">; ";
-            append_hex4(out, line.address);
+            append_listing_address(out, facts_.span.bank, line.address);
             out += '-';
             append_hex4(out, line.address + line.length - 1);
             out += " not loaded</div>\n";
             return;
         case line_kind::label:
             out += "<div class=\"label\"";
-            if (line.length != 0) append_anchor_id(out, 'l', line.address);
+            if (line.length != 0) append_anchor_id(out, facts_.span.bank, 'l', line.address);
             out += '>';
             append_escaped(out, text);
             out += ':';
@@ -470,9 +539,9 @@ void html_writer::append_line(std::string& out, const page_line& line) {
         case line_kind::word:
         case line_kind::data:
             out += "<div";
-            append_anchor_id(out, 'a', line.address);
+            append_anchor_id(out, facts_.span.bank, 'a', line.address);
             out += '>';
-            append_address(out, line.address);
+            append_address(out, facts_.span.bank, line.address);
             if (line.kind != line_kind::data) {
                 append_module_text(out, text, links_.data() + line.links_at, line.links_count);
             } else {
@@ -484,9 +553,9 @@ void html_writer::append_line(std::string& out, const page_line& line) {
             return;
         case line_kind::undecodable:
             out += "<div class=\"bad\"";
-            append_anchor_id(out, 'a', line.address);
+            append_anchor_id(out, facts_.span.bank, 'a', line.address);
             out += '>';
-            append_address(out, line.address);
+            append_address(out, facts_.span.bank, line.address);
             out += "<code>";
             append_escaped(out, text);
             out += "</code></div>\n";
@@ -584,7 +653,8 @@ void html_writer::append_linked(std::string& out, std::string_view text, size_t 
         const text_link& link = links[i];
         if (link.begin < begin || link.end > end) continue;
         append_escaped(out, text.substr(begin, link.begin - begin));
-        const std::string href = href_for(link.address);
+        const std::string href =
+            link.elsewhere >= 0 ? elsewhere_hrefs_[static_cast<size_t>(link.elsewhere)] : href_for(link.address);
         const std::string_view shown = text.substr(link.begin, link.end - link.begin);
         if (href.empty()) {
             append_escaped(out, shown);
@@ -619,15 +689,15 @@ void html_writer::append_references_to(std::string& out, uint16_t address) {
             first = false;
         }
         out += ' ';
-        const int32_t from_line = line_start_of_[reference.from];
+        // From another view of a banked page: its line there.
+        const bool elsewhere = reference.from_bank != facts_.span.bank;
+        const int32_t from_line = elsewhere ? reference.from : line_start_of_[reference.from];
         if (from_line >= 0) {
-            out += "<a href=\"#a";
-            append_hex4(out, static_cast<uint32_t>(from_line));
-            out += "\">";
-            append_hex4(out, reference.from);
+            out += "<a href=\"" + anchor_href(reference.from_bank, 'a', static_cast<uint32_t>(from_line)) + "\">";
+            append_listing_address(out, reference.from_bank, reference.from);
             out += "</a>";
         } else {
-            append_hex4(out, reference.from);
+            append_listing_address(out, reference.from_bank, reference.from);
         }
     }
     out += "</span>";

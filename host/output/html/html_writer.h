@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/code_map.h"
@@ -27,7 +28,34 @@ struct html_page_facts {
     std::vector<cross_reference> references;
     // Which bytes are code, beyond the lines written; may be null.
     const code_map* map = nullptr;
+    // One view of a program with banks: the part of the address space it
+    // shows, whose addresses and anchors carry its bank, and the names of
+    // the other views with the fragments they link to.
+    map_span span = {};
+    const std::unordered_map<std::string, std::string>* elsewhere = nullptr;
+    // The index entries of the views before this one, which its lists go on from.
+    size_t index_code_before = 0;
+    size_t index_data_before = 0;
 };
+
+// The pieces of a page that a page of several views puts together.
+struct page_parts {
+    std::string map;            // the picture and its legend
+    std::string code_index;     // the index's entries for code labels, and their count
+    size_t code_count = 0;
+    std::string data_index;
+    size_t data_count = 0;
+    std::string listing;        // the blocks of lines
+};
+
+// The fragment of the anchor of a line: kind 'a' (a line), 'l' (a label)
+// or 'g' (a gap), at address, in bank's view.
+std::string anchor_href(bank_id bank, char kind, uint32_t address);
+
+// The whole page around parts (one per view, in order), titled title;
+// banks: the search box takes addresses with banks.
+std::string page_around(const std::string& title, const std::vector<std::string>& headings,
+                        const std::vector<page_parts>& parts, bool banks);
 
 class html_writer : public line_writer {
 public:
@@ -54,6 +82,8 @@ public:
 
     // The whole page, from the lines written so far.
     std::string finish();
+    // Its pieces, for a page of several views.
+    page_parts parts();
 
 private:
     // group: an instruction comment, shown beside the lines of the length
@@ -90,9 +120,9 @@ private:
     std::string href_for(uint16_t address) const;
     std::vector<std::string> region_hrefs(const std::vector<map_region>& regions) const;
 
-    void append_header(std::string& out) const;
-    void append_index(std::string& out) const;
-    void append_listing(std::string& out);
+    void prepare();
+    void append_index_entries(page_parts& parts) const;
+    void append_blocks(std::string& out);
     void append_line(std::string& out, const page_line& line);
     // The group at lines_[first] with the lines it covers; returns the
     // index after them.
@@ -110,6 +140,8 @@ private:
     const memory_image& image_;
     const html_page_facts facts_;
     name_addresses names_;
+    name_addresses elsewhere_names_;  // each to its index in elsewhere_hrefs_
+    std::vector<std::string> elsewhere_hrefs_;
     std::vector<page_line> lines_;
     std::string text_;
     std::vector<region_kind> kinds_;      // per address

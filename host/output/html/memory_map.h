@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/banked_image.h"
 #include "image/memory_image.h"
 
 namespace dir80_host {
@@ -36,9 +37,18 @@ void mark_unused(std::vector<region_kind>& kinds, const memory_image& image,
 // The runs of one kind in kinds, over the whole address space, in order.
 std::vector<map_region> map_regions(const std::vector<region_kind>& kinds);
 
+// The part of the address space a picture shows: all of it, or a bank's
+// slot, whose addresses carry the bank.
+struct map_span {
+    uint32_t first = 0;
+    uint32_t size = memory_image::SIZE;
+    bank_id bank = NO_BANK;
+};
+
 // Appends the picture as inline SVG, and its legend; hrefs holds for each
 // region the fragment it links to ("#a4000"), or an empty one for none.
+// Only the bars of span are drawn, and the regions within it counted.
 void append_memory_map(std::string& out, const std::vector<map_region>& regions,
-                       const std::vector<std::string>& hrefs);
+                       const std::vector<std::string>& hrefs, const map_span& span = {});
 
 }  // namespace dir80_host

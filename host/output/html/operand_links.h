@@ -22,6 +22,7 @@ struct text_link {
     size_t begin;  // within the text
     size_t end;
     uint16_t address;  // the place named
+    int32_t elsewhere = -1;  // a place of another view of a banked page: its index there
 };
 
 // The names in use and their addresses. It holds views: the names must

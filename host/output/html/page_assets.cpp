@@ -94,7 +94,11 @@ nav.index .ad { color: var(--faint); }
 }
 )css";
 
-const char PAGE_SCRIPT[] = R"js((function () {
+namespace {
+
+// The script in pieces: the search of a page with banks takes addresses
+// with banks, and its links carry them.
+const char SCRIPT_START[] = R"js((function () {
   "use strict";
   var form = document.getElementById("find");
   var input = document.getElementById("find-text");
@@ -117,7 +121,8 @@ const char PAGE_SCRIPT[] = R"js((function () {
     return names;
   }
 
-  function hex4(value) { return ("000" + value.toString(16)).slice(-4); }
+)js";
+const char PLAIN_ADDRESSES[] = R"js(  function hex4(value) { return ("000" + value.toString(16)).slice(-4); }
 
   // The line that shows address: the nearest line at or below it.
   function lineAt(address) {
@@ -135,7 +140,32 @@ const char PAGE_SCRIPT[] = R"js((function () {
     return match ? parseInt(match[1], 16) : null;
   }
 
-  // A name as written, an address, a name in any case, then the first name
+)js";
+const char BANKED_ADDRESSES[] = R"js(  function hex4(value) { return ("000" + value.toString(16)).slice(-4); }
+
+  // The line that shows a place, its view's anchors first ("b03" for bank
+  // 3): the nearest line at or below it.
+  function lineAt(place) {
+    for (var at = place.address; at >= 0; at--) {
+      var digits = hex4(at);
+      var line = document.getElementById(place.view + "l" + digits) ||
+        document.getElementById(place.view + "a" + digits) ||
+        document.getElementById(place.view + "g" + digits);
+      if (line) return "#" + line.id;
+    }
+    return null;
+  }
+
+  // An address, with its bank as the listing writes it ("03:8123").
+  function parseAddress(text) {
+    var match = /^(?:([0-9a-f]{1,2}):)?(?:0x|\$)?([0-9a-f]{1,4})h?$/i.exec(text);
+    if (!match) return null;
+    var view = match[1] ? "b" + ("0" + match[1].toLowerCase()).slice(-2) : "";
+    return { view: view, address: parseInt(match[2], 16) };
+  }
+
+)js";
+const char SCRIPT_MIDDLE[] = R"js(  // A name as written, an address, a name in any case, then the first name
   // that begins with the text or holds it.
   function find(text) {
     var table = nameTable();
@@ -187,11 +217,22 @@ const char PAGE_SCRIPT[] = R"js((function () {
   document.addEventListener("mouseover", function (event) {
     var link = event.target.closest ? event.target.closest("a[href]") : null;
     var href = link ? link.getAttribute("href") : "";
-    highlight.textContent = /^#[alg][0-9a-f]{4}$/.test(href)
-      ? '.listing a[href="' + href + '"] { background: #ffe38a; border-radius: 2px; }'
+)js";
+const char PLAIN_HIGHLIGHT[] = R"js(    highlight.textContent = /^#[alg][0-9a-f]{4}$/.test(href)
+)js";
+const char BANKED_HIGHLIGHT[] = R"js(    highlight.textContent = /^#(?:b[0-9a-f]{2})?[alg][0-9a-f]{4}$/.test(href)
+)js";
+const char SCRIPT_END[] = R"js(      ? '.listing a[href="' + href + '"] { background: #ffe38a; border-radius: 2px; }'
       : "";
   });
 })();
 )js";
+
+}  // namespace
+
+std::string page_script(bool banks) {
+    return std::string(SCRIPT_START) + (banks ? BANKED_ADDRESSES : PLAIN_ADDRESSES) + SCRIPT_MIDDLE +
+           (banks ? BANKED_HIGHLIGHT : PLAIN_HIGHLIGHT) + SCRIPT_END;
+}
 
 }  // namespace dir80_host

@@ -277,6 +277,10 @@ TEST(ControlFile, EachBadLineNamesFileLineAndFault) {
         {"M 100,2,3 x\n", "game.ctl:1: the repeat field of M is 0 or 1"},
         {"M 100,2,1,1 x\n", "game.ctl:1: an M directive takes an address, a length and a repeat flag"},
         {"> 100,2 x\n", "game.ctl:1: expected > address[,1] text"},
+        {"c 123:$8000\n", "game.ctl:1: bad bank in '123:$8000': expected one or two hexadecimal digits"},
+        {"c 03:\n", "game.ctl:1: no address after the bank"},
+        {"c 0\nB 03:$8000-04:$8010\n", "game.ctl:2: range '03:$8000-04:$8010' ends in another bank"},
+        {"@ $c000 bank=8\n", "game.ctl:1: @ bank takes a RAM bank, 0-7"},
         // Control characters are spelled out in what a message quotes.
         {"c 12\x1b[2J\n", "game.ctl:1: bad address '12\\x1b[2J'"},
     };
@@ -285,6 +289,32 @@ TEST(ControlFile, EachBadLineNamesFileLineAndFault) {
         const std::string error = error_of(c.text);
         EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
     }
+}
+
+// dir80's own form names the bank before the address; SkoolKit's @bank
+// names the RAM bank at 0xc000 for the lines after it.
+TEST(ControlFile, AddressesCarryTheirBank) {
+    const control_file file = read(
+        "c 03:$8000 Bank 3\n"
+        "B 03:$8010-03:$801f\n"
+        "@ 1f:40960 label=far\n"
+        "N 03:$8001 A comment\n"
+        "@ $c000 bank=4\n"
+        "c $c100 Bank 4's\n");
+    ASSERT_EQ(file.blocks.size(), 2u);
+    EXPECT_EQ(file.blocks[0].bank, 3);
+    EXPECT_EQ(file.blocks[0].address, 0x8000);
+    EXPECT_EQ(file.sub_blocks[0].bank, 3);
+    EXPECT_EQ(*file.sub_blocks[0].lengths.length, 16u);
+    EXPECT_EQ(file.labels[0].bank, 0x1f);
+    EXPECT_EQ(file.labels[0].address, 0xa000);
+    EXPECT_EQ(file.comments[0].bank, 3);
+    EXPECT_EQ(file.blocks[1].bank, NO_BANK);
+    EXPECT_EQ(file.blocks[1].paged_bank, 4);
+    EXPECT_EQ(file.blocks[0].paged_bank, NO_BANK);
+    // The same name for one bank's address twice is one label.
+    EXPECT_EQ(error_of("@ 03:$8000 label=a\n@ 04:$8000 label=a\n"),
+              "game.ctl:2: label a is already given to 03:8000 on line 1");
 }
 
 TEST(ControlFile, LongLabelIsRefused) {

@@ -102,9 +102,10 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
         {header(0x4008, 0, 0, 0) + page,
          "t.rom: the MSX cartridge header's INIT address 0x4008 lies outside the cartridge past "
          "its header (0x4010-0x7fff)"},
+        // Past 32 KiB a cartridge is a MegaROM, whose mapper its code shows.
         {header(0x4010, 0, 0, 0) + std::string(0x8000, '\0'),
-         "t.rom: 32784 bytes is more than the 32 KiB an MSX cartridge shows without a mapper, "
-         "which dir80 does not model"},
+         "t.rom: 32784 bytes, more than a plain cartridge's 32 KiB, and no store to any mapper's "
+         "switching addresses: give --mapper ascii8, ascii16, konami or konami-scc"},
     };
     for (const auto& c : cases) EXPECT_EQ(load_error(c.content), c.message);
     EXPECT_EQ(load_error(header(0x8010, 0, 0, 0) + page), "no error");  // at 0x8000
@@ -202,6 +203,53 @@ TEST(msx_input, a_header_that_names_no_routine_loads_with_a_warning_and_no_entri
         EXPECT_EQ(program.image.lowest(), 0x4000u);
         EXPECT_EQ(program.image.highest(), 0x7fffu);
         EXPECT_EQ(warnings.str(), "dir80: warning: " + c.warning + "\n");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A MegaROM of pages 8 KiB pages: page 0 with the header and code that maps
+// page 1 at 0x6000 (ASCII8's 0x6800), the rest filled with the page's number.
+std::string megarom(size_t pages) {
+    std::string rom = header(0x4010, 0, 0, 0) + std::string("\x3e\x01\x32\x00\x68\xc9", 6);
+    rom.resize(0x2000, '\0');
+    for (size_t page = 1; page < pages; ++page) rom += std::string(0x2000, static_cast<char>(page));
+    return rom;
+}
+
+TEST(msx_input, lists_a_megaroms_pages_in_the_slots_its_code_switches_them_into) {
+    const loaded_program program = load(megarom(8));
+    ASSERT_TRUE(program.banked);
+    const banked_image& banked = *program.banked;
+    EXPECT_EQ(banked.switching.mapper, mapper_kind::ascii8);
+    EXPECT_EQ(banked.switching.listed_at[0], 0);  // the header's page at 0x4000
+    EXPECT_EQ(banked.switching.listed_at[1], 1);  // where ld (0x6800),a puts it
+    // Page 0 alone at 0x4000 is the fixed part; its INIT an entry there.
+    EXPECT_TRUE(program.image.loaded(0x4000));
+    ASSERT_EQ(program.entries.size(), 1u);
+    EXPECT_EQ(program.entries[0].bank, NO_BANK);
+    ASSERT_EQ(program.notes.size(), 1u);
+    EXPECT_EQ(program.notes[0].substr(0, 35), "t.rom: mapper ascii8, from 1 store ");
+}
+
+TEST(msx_input, takes_the_mapper_asked_for_and_checks_the_pages_against_it) {
+    input_request request;
+    request.file = "t.rom";
+    request.mapper = mapper_kind::ascii16;
+    loaded_program program;
+    load_msx_cartridge(megarom(8), request, program);
+    ASSERT_TRUE(program.banked);
+    EXPECT_EQ(program.banked->switching.bank_count, 4u);  // 16 KiB pages
+    EXPECT_TRUE(program.notes.empty());
+    loaded_program odd;
+    try {
+        load_msx_cartridge(megarom(9), request, odd);
+        ADD_FAILURE() << "no error";
+    } catch (const input_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "t.rom: 73728 bytes is no whole number of 16 KiB pages of the ascii16 mapper, up to 256");
     }
 }
 

@@ -18,10 +18,12 @@ using dir80_test::fixture;
 constexpr size_t SNA_HEADER = 27;
 constexpr size_t BANK = 0x4000;
 
-loaded_program load(const std::string& name, std::optional<uint32_t> page = std::nullopt) {
+loaded_program load(const std::string& name, std::optional<uint32_t> page = std::nullopt,
+                    bool one_bank = false) {
     input_request request;
     request.file = name;
     request.page = page;
+    request.one_bank = one_bank;
     loaded_program program;
     load_snapshot(fixture(name), request, program);
     return program;
@@ -98,10 +100,34 @@ TEST(snapshot_input, gives_the_pc_and_the_im2_routine_as_entries_and_the_registe
     }
 }
 
-TEST(snapshot_input, shows_the_paged_128k_bank_or_the_one_asked_for) {
+// Every bank at once: 5 and 2 in the image, the others switched at 0xc000,
+// where the PC lies in the bank the snapshot's port pages in.
+TEST(snapshot_input, holds_every_128k_bank_with_the_pc_in_the_paged_one) {
     const std::string sna = fixture("sample128.sna");
     for (const char* name : {"sample128.sna", "sample128.z80", "sample128.szx"}) {
         const loaded_program program = load(name);
+        ASSERT_TRUE(program.banked) << name;
+        const banked_image& banked = *program.banked;
+        EXPECT_EQ(compare(program.image, 0x4000, sna_bank(sna, 5)), "") << name;
+        EXPECT_EQ(compare(program.image, 0x8000, sna_bank(sna, 2)), "") << name;
+        EXPECT_FALSE(program.image.loaded(0xc000)) << name;
+        for (bank_id bank = 0; bank < 8; ++bank) {
+            const std::string bytes(reinterpret_cast<const char*>(banked.bank_bytes(bank)), BANK);
+            EXPECT_EQ(bytes, sna_bank(sna, static_cast<uint32_t>(bank))) << name << bank;
+            EXPECT_EQ(banked.switching.first_of(bank), bank == 5 ? 0x4000u : bank == 2 ? 0x8000u : 0xc000u);
+        }
+        EXPECT_EQ(banked.switched_banks(), (std::vector<bank_id>{0, 1, 3, 4, 6, 7})) << name;
+        ASSERT_EQ(program.entries.size(), 1u);
+        EXPECT_EQ(program.entries[0].address, 0xc000);
+        EXPECT_EQ(program.entries[0].bank, 3);
+    }
+}
+
+TEST(snapshot_input, shows_the_paged_128k_bank_or_the_one_asked_for) {
+    const std::string sna = fixture("sample128.sna");
+    for (const char* name : {"sample128.sna", "sample128.z80", "sample128.szx"}) {
+        const loaded_program program = load(name, std::nullopt, true);
+        EXPECT_FALSE(program.banked) << name;
         EXPECT_EQ(compare(program.image, 0x4000, sna_bank(sna, 5)), "") << name;
         EXPECT_EQ(compare(program.image, 0x8000, sna_bank(sna, 2)), "") << name;
         EXPECT_EQ(compare(program.image, 0xc000, sna_bank(sna, 3)), "") << name;

@@ -53,6 +53,7 @@ TEST(snapshot_writer, what_it_writes_reads_back_the_same) {
             const spectrum_state state = state_of(kind);
             input_request request;
             request.file = name;
+            request.one_bank = true;  // the paged bank alone, as the machine saw it
             loaded_program program;
             load_snapshot(snapshot_bytes(state, format, name), request, program);
             const std::string what =

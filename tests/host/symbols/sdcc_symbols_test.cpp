@@ -200,7 +200,7 @@ TEST(sdcc_symbols, tells_its_files_by_their_first_line_and_names_what_it_cannot_
         {"ASxxxx Linker\n     00000206  _putchar  prog  extra\n",
          "not a symbol line of the linker's map: expected VALUE NAME [MODULE]"},
         {"ASxxxx Assembler\nSymbol Table\n  0 _x\n",
-         "not an entry of the assembler's symbol table: expected [AREA] NAME [=] VALUE [FLAGS]"},
+         "an sdas symbol table entry is [AREA] NAME [=] VALUE [FLAGS]"},
         {"ASxxxx Assembler\n  0 _x 000001 GR\n", "not a line of the assembler's symbol table"},
     };
     for (const auto& c : cases) {

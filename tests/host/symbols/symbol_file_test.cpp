@@ -56,6 +56,50 @@ TEST(symbol_line, reads_the_assemblers_forms) {
     }
 }
 
+// "BANK:ADDRESS NAME", as WLA DX and the emulators that read its files
+// write an address of a switched bank.
+TEST(symbol_line, reads_an_address_with_its_bank) {
+    const struct {
+        const char* line;
+        bank_id bank;
+        uint16_t address;
+    } cases[] = {
+        {"03:8123 fetch", 3, 0x8123},
+        {"1f:a000\tpage_31", 0x1f, 0xa000},
+        {"8123 plain", NO_BANK, 0x8123},
+    };
+    for (const auto& c : cases) {
+        const symbol_line parsed = parse_symbol_line(c.line);
+        const auto* definition = std::get_if<symbol_definition>(&parsed);
+        ASSERT_NE(definition, nullptr) << c.line;
+        EXPECT_EQ(definition->bank, c.bank) << c.line;
+        EXPECT_EQ(definition->address, c.address) << c.line;
+    }
+    EXPECT_TRUE(std::holds_alternative<line_error>(parse_symbol_line("103:8123 three_digits")));
+}
+
+TEST(symbol_file_reader, keeps_names_with_banks_apart_or_leaves_them_out) {
+    symbol_table plain;
+    std::vector<banked_symbol> banked;
+    symbol_file_reader reader(plain);
+    reader.keep_banked(&banked);
+    reader.read("4100 service\n05:a000 page5\n06:a000 page6\n", "banks.sym");
+    reader.finish();
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(banked.size(), 2u);
+    EXPECT_EQ(banked[1].bank, 6);
+    EXPECT_EQ(banked[1].named.name, "page6");
+
+    std::ostringstream warnings;
+    warning_stream() = &warnings;
+    symbol_table without_banks;
+    load_symbols("4100 service\n05:a000 page5\n06:a000 page6\n", "banks.sym", without_banks);
+    warning_stream() = &std::cerr;
+    EXPECT_EQ(without_banks.size(), 1u);
+    EXPECT_EQ(warnings.str(),
+              "dir80: warning: banks.sym:2: 2 names carry a bank, and the image has no banks: left out\n");
+}
+
 TEST(symbol_line, skips_blank_and_comment_lines) {
     for (const char* line : {"", "   ", "\t\r", "; a comment", "  ;; another = 5"}) {
         EXPECT_TRUE(std::holds_alternative<no_definition>(parse_symbol_line(line))) << line;
