@@ -30,6 +30,7 @@ struct control_block {
     std::vector<std::string> registers;     // R lines, "HL the address"
     std::vector<std::string> end_comments;  // E paragraphs
     size_t line = 0;
+    size_t copied_by = 0;  // the L directive's line, for a copy that a loop made
 };
 
 // Part of a block, of the type given or of its block's (a blank directive).
@@ -40,6 +41,7 @@ struct control_sub_block {
     std::optional<block_kind> kind;
     std::string comment;  // for the instructions or statements it covers
     size_t line = 0;
+    size_t copied_by = 0;
 };
 
 // A comment that stands above the line at address (N), or one for the
@@ -50,6 +52,7 @@ struct control_comment {
     std::optional<uint32_t> length;
     std::string text;
     size_t line = 0;
+    size_t copied_by = 0;
 };
 
 struct control_label {
@@ -67,8 +70,11 @@ struct control_setting {
 };
 
 // What the file holds, each kind ordered by address (one address keeps the
-// file's order) but the settings, which keep the file's order. Lines that
-// dir80 accepts but has no use for are counted.
+// file's order, then the loops' copies in the order the loops made them)
+// but the settings, which keep the file's order. Lines that dir80 accepts
+// but has no use for are counted. Titles and comments come with their
+// control characters spelled out (quoted_text.h), as every output shows
+// them; a label with a control character is refused.
 struct control_file {
     std::string file_name;
     std::vector<control_block> blocks;
@@ -81,6 +87,12 @@ struct control_file {
     size_t ignored_directives = 0;         // @ directives dir80 does not use
     size_t ignored_statement_lengths = 0;  // length lists and number bases
 };
+
+// How far loops may expand a file: this many directives (blocks,
+// sub-blocks and comments, the file's own with the copies), and this much
+// comment text in the copies. The L line that would pass either is refused.
+constexpr size_t MAX_EXPANDED_DIRECTIVES = 1'000'000;
+constexpr size_t MAX_COPIED_TEXT = size_t{16} << 20;
 
 // dir80's own @ directive names.
 namespace control_directive {
@@ -96,8 +108,18 @@ constexpr std::string_view DECLARED = "declared";
 // Reads text, the contents of file_name. A bad line throws input_error
 // "FILE:LINE: what is wrong": an unknown directive, a bad address or length,
 // two blocks at one address, overlapping sub-blocks, a comment for a block
-// that is not declared, a bad label or dir80 directive.
+// that is not declared, a bad label or dir80 directive, a loop that expands
+// the file too far. L directives copy what lies in their range, copies of
+// earlier loops included, in the file's order; the time taken is linear in
+// the text and what the loops make.
 control_file read_control_file(std::string_view text, const std::string& file_name);
+
+// The same, counting in work the steps the reading took, however it ends,
+// so that a test can bound them: at most a small multiple of the text's
+// length, the directives and the comment text that the loops made, plus a
+// constant.
+control_file read_control_file(std::string_view text, const std::string& file_name,
+                               size_t& work);
 
 // "FILE: ignored ..." naming how many lines of each kind were accepted
 // without use, or empty when none were.
@@ -105,5 +127,19 @@ std::string ignored_lines_note(const control_file& file);
 
 // "FILE:LINE: " for messages about a line of the file.
 std::string control_line_prefix(const control_file& file, size_t line);
+
+// Where a directive comes from, for messages: "line 5", or for a copy that
+// a loop made, "line 5 copied by the L on line 9".
+std::string directive_origin(size_t line, size_t copied_by);
+
+// The line a message about a directive names: its own, or for a copy the
+// line of the L directive that made it.
+size_t directive_line(size_t line, size_t copied_by);
+
+// "FILE:LINE: what" about a directive; for a copy LINE is the L
+// directive's, and the message ends "; copied from line 5 by the L on
+// line 9".
+std::string directive_message(const control_file& file, size_t line, size_t copied_by,
+                              const std::string& what);
 
 }  // namespace dir80_host

@@ -7,6 +7,7 @@
 #include "analysis/inline_rules.h"
 #include "errors.h"
 #include "image/numbers.h"
+#include "quoted_text.h"
 
 namespace dir80_host {
 
@@ -36,27 +37,32 @@ private:
         throw input_error(control_line_prefix(file_, line) + what);
     }
 
-    void need_loaded(uint32_t address, size_t line, const std::string& what) const {
+    // copied_by: the L directive's line, for a copy that a loop made.
+    void need_loaded(uint32_t address, size_t line, const std::string& what,
+                     size_t copied_by = 0) const {
         if (!image_.loaded(address)) {
-            fail(line, what + " " + hex16(address) + " lies outside the image");
+            throw input_error(directive_message(file_, line, copied_by,
+                                                what + " " + hex16(address) + " lies outside the image"));
         }
     }
 
     void check_loaded() const {
         for (const control_block& block : file_.blocks) {
             need_loaded(block.address, block.line,
-                        std::string("the block ") + block_letter(block.kind));
+                        std::string("the block ") + block_letter(block.kind), block.copied_by);
         }
         for (const control_sub_block& sub : file_.sub_blocks) {
-            need_loaded(sub.address, sub.line, "the sub-block at");
-            if (sub.length)
-                need_loaded(sub.address + *sub.length - 1, sub.line, "the sub-block's end");
+            need_loaded(sub.address, sub.line, "the sub-block at", sub.copied_by);
+            if (sub.length) {
+                need_loaded(sub.address + *sub.length - 1, sub.line, "the sub-block's end",
+                            sub.copied_by);
+            }
         }
         for (const control_comment& comment : file_.mid_block_comments) {
-            need_loaded(comment.address, comment.line, "the comment at");
+            need_loaded(comment.address, comment.line, "the comment at", comment.copied_by);
         }
         for (const control_comment& comment : file_.multi_line_comments) {
-            need_loaded(comment.address, comment.line, "the comment at");
+            need_loaded(comment.address, comment.line, "the comment at", comment.copied_by);
         }
     }
 
@@ -73,8 +79,8 @@ private:
                 // A rule is a short word; anything longer is not one.
                 if (setting.value.size() > MAX_RULE_LENGTH ||
                     setting.value.find_first_of(" \t") != std::string::npos) {
-                    fail(setting.line, "@ inline: '" + setting.value.substr(0, MAX_RULE_LENGTH) +
-                                           "...' is not a rule (a count, until=BYTE, nul, "
+                    fail(setting.line, "@ inline: " + quoted_user_text(setting.value) +
+                                           " is not a rule (a count, until=BYTE, nul, "
                                            "bit7 or word)");
                 }
                 try {

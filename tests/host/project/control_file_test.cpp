@@ -9,6 +9,8 @@
 namespace dir80_host {
 namespace {
 
+using namespace std::string_literals;
+
 control_file read(const std::string& text) { return read_control_file(text, "game.ctl"); }
 
 std::string error_of(const std::string& text) {
@@ -221,6 +223,154 @@ TEST(ControlFile, EachBadLineNamesFileLineAndFault) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        const std::string error = error_of(c.text);
+        EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
+    }
+}
+
+// The loop files that once took seconds to minutes: each copy walked every
+// directive collected so far. The reader's count of its own steps must stay
+// within a small multiple of what the file and its loops make.
+struct loop_file {
+    const char* name;
+    std::string text;
+    size_t expanded;                // directives once the loops have run
+    const char* error;              // or nullptr
+};
+
+std::string repeated(const std::string& line, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+size_t work_bound(const std::string& text, size_t expanded) {
+    return 4 * text.size() + 8 * expanded + 10 * 0x10000;
+}
+
+TEST(ControlFile, LoopsCostWhatTheyMakeNotWhatTheyPassOver) {
+    const std::string one_loop = "c 0\nB 0,1\nL 0,1,65536\n";
+    const char* copies_clash =
+        "game.ctl:4: two sub-blocks at 0x0001 (line 2 copied by the L on line 3, and line 2 "
+        "copied by the L on line 4)";
+    const loop_file cases[] = {
+        {"one loop of 65536 (22 bytes)", one_loop, 1 + 65536, nullptr},
+        {"six loops (82 bytes)", "c 0\nB 0,1\n" + repeated("L 0,1,65536\n", 6), 2 + 6 * 65535,
+         copies_clash},
+        {"twelve loops (154 bytes)", "c 0\nB 0,1\n" + repeated("L 0,1,65536\n", 12),
+         2 + 12 * 65535, copies_clash},
+        {"a table copied: 256 sub-blocks 256 times",
+         [] {
+             std::string text = "b 0\n";
+             for (int i = 0; i < 256; ++i) text += "B " + std::to_string(i) + ",1 item\n";
+             return text + "L 0,256,256\n";
+         }(),
+         1 + 65536, nullptr},
+        {"100,000 loops that copy nothing", "c 0\nB 0,1\n" + repeated("L 0,32768,1\nL 1,32767,2\n", 50000),
+         2, nullptr},
+        {"100,000 loops of a block over empty ranges", "c 0\nB 0,1\n" + repeated("L 1,100,600,1\n", 100000),
+         2, nullptr},
+        {"100,000 sub-blocks at one address", "c 0\n" + repeated("B 0,1\n", 100000), 100001,
+         "game.ctl:3: two sub-blocks at 0x0000 (lines 2 and 3)"},
+    };
+    for (const loop_file& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t work = 0;
+        std::string error = "(no error)";
+        try {
+            const control_file file = read_control_file(c.text, "game.ctl", work);
+            EXPECT_EQ(file.blocks.size() + file.sub_blocks.size(), c.expanded);
+        } catch (const input_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error ? c.error : "(no error)");
+        EXPECT_GT(work, c.text.size());
+        EXPECT_LE(work, work_bound(c.text, c.expanded));
+    }
+}
+
+TEST(ControlFile, LoopsThatExpandTooFarAreRefusedAtTheirLine) {
+    // Sixteen loops of 65535 copies each pass a million directives at the
+    // sixteenth, on line 18; a comment of 1000 characters copied 65535 times
+    // passes 16 MiB of text.
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"c 0\nB 0,1\n" + repeated("L 0,1,65536\n", 20),
+         "game.ctl:18: the loop makes too many directives (more than 1000000 with the file's "
+         "own)"},
+        {"c 0\nB 0,1 " + std::string(1000, 'x') + "\nL 0,1,65536\n",
+         "game.ctl:3: the loop copies too much comment text (more than 16 MiB in all)"},
+    };
+    for (const auto& c : cases) {
+        size_t work = 0;
+        std::string error = "(no error)";
+        try {
+            read_control_file(c.text, "game.ctl", work);
+        } catch (const input_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_LE(work, work_bound(c.text, MAX_EXPANDED_DIRECTIVES));
+    }
+}
+
+TEST(ControlFile, ErrorsAboutCopiesNameTheLineAndTheLoop) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"c 0\nB 0,1\nL 0,1,3\nL 0,1,3\n",
+         "game.ctl:4: two sub-blocks at 0x0001 (line 2 copied by the L on line 3, and line 2 "
+         "copied by the L on line 4)"},
+        {"c 0\nB 0,1\nL 0,1,3\nB 2,1\n",
+         "game.ctl:4: two sub-blocks at 0x0002 (line 2 copied by the L on line 3, and line 4)"},
+        {"c 0\nb 3\nB 0,2\nL 0,2,3\n",
+         "game.ctl:4: the sub-block 0x0002-0x0003 runs past the end of its block at 0x0002; "
+         "copied from line 3 by the L on line 4"},
+        {"c 0\nB 0,2\nB 3,1\nL 0,2,2\n",
+         "game.ctl:4: the sub-block 0x0002-0x0003 overlaps the one at 0x0003 (line 3); copied "
+         "from line 2 by the L on line 4"},
+        {"c 0\nc 4\nL 0,4,2,1\n",
+         "game.ctl:3: two blocks at 0x0004 (line 2, and line 1 copied by the L on line 3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(error_of(c.text), c.error);
+    }
+}
+
+TEST(ControlFile, ControlCharactersAreSpelledOutInTextAndRefusedInNames) {
+    const control_file file = read(
+        "c 0 Title\x1b]0;owned\x07\n"
+        "D 0 A\x0c" "B\n"
+        "B 0,1 clear\x1b[2J\n"
+        "N 1 v\x0bt\n"
+        "M 2,1 nul\x00 and C1 \xc2\x9b and del\x7f\n"s);
+    EXPECT_EQ(file.blocks[0].title, "Title\\x1b]0;owned\\x07");
+    EXPECT_EQ(file.blocks[0].description[0], "A\\x0cB");
+    EXPECT_EQ(file.sub_blocks[0].comment, "clear\\x1b[2J");
+    EXPECT_EQ(file.mid_block_comments[0].text, "v\\x0bt");
+    EXPECT_EQ(file.multi_line_comments[0].text, "nul\\x00 and C1 \\xc2\\x9b and del\\x7f");
+
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"@ 0 label=A\x1b" "B\n", "game.ctl:1: label 'A\\x1bB' contains a control character"},
+        {"@ 0 label=A\rB\n", "game.ctl:1: label 'A\\x0dB' contains a control character"},
+        {"@ 0 label=A\x0b\n", "game.ctl:1: label 'A\\x0b' contains a control character"},
+        {"@ 0 label=\x7f\n", "game.ctl:1: label '\\x7f' contains a control character"},
+        {"@ 0 label=\xc2\x9b\n", "game.ctl:1: label '\\xc2\\x9b' contains a control character"},
+        {"@ 0 label=N\0UL\n"s, "game.ctl:1: label 'N\\x00UL' contains a control character"},
+        {"@ 0 execution-map=run\x1b.map\n",
+         "game.ctl:1: @ execution-map: the value 'run\\x1b.map' contains a control character"},
+        {"\x1b 0\n", "game.ctl:1: unknown directive '\\x1b' (known:"},
+        {"c 0\nB 0,\x1b[2J\n", "game.ctl:2: bad length '\\x1b[2J'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
         const std::string error = error_of(c.text);
         EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error) << error;
     }
