@@ -23,8 +23,11 @@ bool loads_any(const memory_image& image, uint32_t first, uint32_t count) {
 
 machine::machine(const memory_image& image, const machine_setup& setup)
     : kind_(setup.kind),
+      initial_paging_(setup.paging),
       paging_(setup.paging),
-      paging_locked_(setup.kind == machine_kind::spectrum128 && (setup.paging & 0x20u) != 0) {
+      initial_paging_locked_(setup.kind == machine_kind::spectrum128 &&
+                             (setup.paging & 0x20u) != 0),
+      paging_locked_(initial_paging_locked_) {
     const bool big = kind_ == machine_kind::spectrum128;
     two_roms_ = big && setup.other_rom.size() == PAGE_SIZE;
     const uint32_t pages = big ? FIRST_ROM_PAGE + (two_roms_ ? 2 : 1) : 4;
@@ -50,21 +53,30 @@ machine::machine(const memory_image& image, const machine_setup& setup)
     }
 
     if (setup.cpm_program && !image.loaded(BDOS)) page(image_pages_[0])[BDOS] = RET;
+    // The 48K's ROM is its first page; the 128K's ROMs follow its banks.
+    if (is_spectrum(kind_)) {
+        for (uint32_t index = big ? FIRST_ROM_PAGE : 0; index < (big ? pages : 1); ++index) {
+            rom_pages_[index] = true;
+        }
+    }
     if (setup.msx_program) {
         for (uint32_t address = MSX_FIRST_STUB; address < PAGE_SIZE; ++address) {
             if (!image.loaded(address)) page(image_pages_[0])[address] = RET;
         }
         // Writes to ROM go nowhere: a program that clears memory through a
         // pointer it has not set up yet leaves the BIOS and itself intact.
-        msx_rom_[0] = true;
+        rom_pages_[image_pages_[0]] = true;
         for (uint32_t slot = 1; slot < 4; ++slot) {
-            msx_rom_[slot] = loads_any(image, slot * PAGE_SIZE, PAGE_SIZE);
+            if (loads_any(image, slot * PAGE_SIZE, PAGE_SIZE)) rom_pages_[image_pages_[slot]] = true;
         }
     }
     if (!setup.read_only.empty()) {
-        read_only_.assign(memory_image::SIZE, 0);
+        read_only_.assign(store_.size(), 0);
         for (const address_range& range : setup.read_only) {
-            std::fill(read_only_.begin() + range.first, read_only_.begin() + range.last + 1, 1);
+            for (uint32_t address = range.first; address <= range.last; ++address) {
+                const uint32_t slot = address / PAGE_SIZE;
+                read_only_[image_pages_[slot] * PAGE_SIZE + address % PAGE_SIZE] = 1;
+            }
         }
     }
     if (is_spectrum(kind_) && !loads_any(image, 0, PAGE_SIZE)) {
@@ -73,6 +85,19 @@ machine::machine(const memory_image& image, const machine_setup& setup)
         rom[IM1_HANDLER] = 0xfb;      // ei
         rom[IM1_HANDLER + 1] = 0xc9;  // ret
     }
+    initial_store_ = store_;
+    map(paging_);
+}
+
+void machine::restart() {
+    for (const uint32_t byte : changed_bytes_) {
+        store_[byte] = initial_store_[byte];
+        changed_store_[byte] = 0;
+    }
+    changed_bytes_.clear();
+    paging_ = initial_paging_;
+    paging_locked_ = initial_paging_locked_;
+    changed_since_mark_ = false;
     map(paging_);
 }
 
@@ -93,10 +118,11 @@ uint32_t machine::store_page(uint32_t slot, uint8_t paging) const {
 void machine::map(uint8_t paging) {
     for (uint32_t slot = 0; slot < 4; ++slot) {
         const uint32_t index = store_page(slot, paging);
-        const bool rom = (is_spectrum(kind_) && slot == 0) || msx_rom_[slot];
         read_[slot] = page(index);
-        write_[slot] = rom ? nullptr : page(index);
+        write_[slot] = rom_pages_[index] ? nullptr : page(index);
         changed_pages_[slot] = changed_store_.data() + index * PAGE_SIZE;
+        read_only_pages_[slot] = read_only_.empty() ? nullptr : read_only_.data() + index * PAGE_SIZE;
+        mapped_[slot] = index;
         as_loaded_[slot] = index == image_pages_[slot];
     }
 }
@@ -119,12 +145,16 @@ void machine::write_port(uint16_t port, uint8_t value) {
 
 std::vector<uint16_t> machine::changed_addresses() const {
     std::vector<uint16_t> result;
-    for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
-        const uint32_t index = image_pages_[address / PAGE_SIZE];
-        if (changed_store_[index * PAGE_SIZE + address % PAGE_SIZE] != 0) {
-            result.push_back(static_cast<uint16_t>(address));
+    for (const uint32_t byte : changed_bytes_) {
+        // A bank the image shows at two addresses (bank 5 or 2 at 0xc000
+        // too) changed at both.
+        for (uint32_t slot = 0; slot < 4; ++slot) {
+            if (image_pages_[slot] == byte / PAGE_SIZE) {
+                result.push_back(static_cast<uint16_t>(slot * PAGE_SIZE + byte % PAGE_SIZE));
+            }
         }
     }
+    std::sort(result.begin(), result.end());
     return result;
 }
 

@@ -2,9 +2,11 @@
 // The memory and ports one run of the emulator sees. Memory is 16 KiB
 // pages: all RAM on the plain machine; ROM at 0x0000 and RAM above on a
 // Spectrum, whose 128K model pages RAM banks and its two ROMs through port
-// 0x7ffd. The user may declare more ROM, byte by byte. Every run starts from
-// the image's bytes and writes to its own copy, so the image itself never
-// changes.
+// 0x7ffd. The user may declare more ROM, byte by byte. What is ROM is a
+// property of the physical byte (a ROM page, or a RAM bank and an offset),
+// never of the address it is reached by, so that a bank paged in at a second
+// address is protected there too. Every run starts from the image's bytes
+// and writes to its own copy, so the image itself never changes.
 #pragma once
 
 #include <array>
@@ -40,8 +42,9 @@ struct machine_setup {
     // The 128K ROM the image does not show, 16 KiB or empty (the image's ROM
     // then serves both).
     std::vector<uint8_t> other_rom;
-    // Addresses, as the processor sees them, whose writes go nowhere: a ROM
-    // dump that probes for RAM by writing must not overwrite itself.
+    // Addresses whose bytes, as the image shows them there, no write
+    // changes: a ROM dump that probes for RAM by writing must not overwrite
+    // itself, through whatever address paging shows those bytes at.
     std::vector<address_range> read_only;
 };
 
@@ -55,15 +58,24 @@ public:
 
     uint8_t read(uint16_t address) const { return read_[address >> 14][address & 0x3fff]; }
     void write(uint16_t address, uint8_t value) {
-        uint8_t* page = write_[address >> 14];
+        const uint32_t slot = address >> 14;
+        uint8_t* page = write_[slot];
         if (page == nullptr) return;  // ROM
-        if (!read_only_.empty() && read_only_[address]) return;
         const uint32_t offset = address & 0x3fffu;
+        if (read_only_pages_[slot] != nullptr && read_only_pages_[slot][offset] != 0) return;
         if (page[offset] == value) return;
         page[offset] = value;
-        changed_pages_[address >> 14][offset] = 1;
+        uint8_t& changed = changed_pages_[slot][offset];
+        if (changed == 0) {
+            changed = 1;
+            changed_bytes_.push_back(mapped_[slot] * PAGE_SIZE + offset);
+        }
         changed_since_mark_ = true;
     }
+
+    // Back to the state the machine was made in, for the next run: in time
+    // proportional to the bytes the last run changed.
+    void restart();
 
     uint8_t read_port(uint16_t port) const;
     void write_port(uint16_t port, uint8_t value);
@@ -86,21 +98,30 @@ public:
     bool stand_in_rom() const { return stand_in_rom_; }
 
 private:
+    // The 128K's eight banks and two ROMs; the other machines use four.
+    static constexpr uint32_t MAX_PAGES = 10;
+
     void map(uint8_t paging);
     uint32_t store_page(uint32_t slot, uint8_t paging) const;
     uint8_t* page(uint32_t index) { return store_.data() + index * PAGE_SIZE; }
 
     machine_kind kind_;
     std::vector<uint8_t> store_;          // every page of the machine, in turn
+    std::vector<uint8_t> initial_store_;  // store_ as the machine was made
     std::vector<uint8_t> changed_store_;  // per byte of store_: a write changed it
+    std::vector<uint32_t> changed_bytes_;  // the bytes of store_ marked there
+    std::vector<uint8_t> read_only_;      // per byte of store_: declared ROM; empty: none
+    std::array<bool, MAX_PAGES> rom_pages_{};  // the pages of store_ that are ROM
     std::array<uint8_t*, 4> read_{};
     std::array<uint8_t*, 4> write_{};
     std::array<uint8_t*, 4> changed_pages_{};
+    std::array<const uint8_t*, 4> read_only_pages_{};
+    std::array<uint32_t, 4> mapped_{};       // the store page each slot shows now
     std::array<bool, 4> as_loaded_{};
-    std::array<bool, 4> msx_rom_{};          // the slots an MSX's ROMs fill
-    std::vector<uint8_t> read_only_;         // per address: declared ROM; empty: none
     std::array<uint32_t, 4> image_pages_{};  // the store page the image shows in each slot
+    uint8_t initial_paging_ = 0;
     uint8_t paging_ = 0;
+    bool initial_paging_locked_ = false;
     bool paging_locked_ = false;
     bool changed_since_mark_ = false;
     bool two_roms_ = false;

@@ -20,7 +20,7 @@ constexpr uint64_t DEFAULT_EMULATION_TSTATES = 50000000;
 
 struct emulation_request {
     machine_setup setup;
-    uint64_t tstates = DEFAULT_EMULATION_TSTATES;  // per run
+    uint64_t tstates = DEFAULT_EMULATION_TSTATES;  // for all runs together
     std::vector<uint16_t> entries;                 // loaded addresses
     std::optional<cpu_registers> registers;        // a snapshot's
 };
@@ -35,9 +35,12 @@ struct emulation_findings {
 // Runs from the snapshot's PC first, when it lies in the image, then from
 // each other entry; a run from an entry other than the snapshot's PC starts
 // with the snapshot's other registers, or without one with every register
-// zero. Tells messages how each run ended, a long run's progress once a
-// second, and what it could not do: a PC outside the image, a Spectrum
-// without its ROM, code run from bytes the program wrote.
+// zero. The runs share request.tstates: each gets an equal share of what
+// the runs before it left. Tells messages how each run ended (the first
+// few one by one, the rest counted), how the T-states were spent, a long
+// run's progress once a second, and what it could not do: a PC outside the
+// image, a Spectrum without its ROM, code run from bytes the program wrote,
+// entries left when the T-states ran out.
 emulation_findings emulate_program(const memory_image& image, const emulation_request& request,
                                    std::ostream& messages);
 
