@@ -37,7 +37,7 @@ struct settings {
     listing_options listing;
     bool emulate = false;                 // add what the emulator runs to the trace
     std::optional<machine_kind> machine;  // --machine; none: the input's own
-    uint64_t emulate_for = DEFAULT_EMULATION_TSTATES;  // per entry
+    uint64_t emulate_for = DEFAULT_EMULATION_TSTATES;  // all runs together
     std::vector<address_range> read_only;  // --read-only: emulated writes go nowhere
     std::string execution_map_output;     // --write-execution-map; empty: none
     std::string output_file;  // empty: standard output
