@@ -131,6 +131,12 @@ symbol_line parse_symbol_line(std::string_view line) {
 }
 
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
+    // Some editors begin a UTF-8 file with a byte order mark, as they do a
+    // control file.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     size_t line_number = 0;
     while (!text.empty()) {
         const size_t newline = text.find('\n');

@@ -107,6 +107,13 @@ TEST(load_symbols, adds_every_definition_of_a_file) {
     EXPECT_EQ(table.symbols()[2].address, 0x4010);
 }
 
+TEST(load_symbols, takes_a_byte_order_mark_as_a_control_file_does) {
+    symbol_table table;
+    load_symbols("\xef\xbb\xbfstart EQU 04000H\n", "t.sym", table);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.symbols()[0].name, "start");
+}
+
 TEST(load_symbols, names_the_file_and_line_of_a_bad_line) {
     symbol_table table;
     try {
