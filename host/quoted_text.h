@@ -17,17 +17,33 @@ namespace dir80_host {
 // The most characters that one message shows of user text.
 constexpr size_t QUOTED_TEXT_LIMIT = 80;
 
-// The number of bytes from text[at] on that make one control character: a
-// byte below 0x20 or 0x7f, or the two bytes of UTF-8 for U+0080-U+009F
-// (which terminals take for the 8-bit forms of ESC and CSI); 0 for others.
-inline size_t control_character_at(std::string_view text, size_t at) {
+// The length of the character at text[at]: a whole UTF-8 sequence, or one
+// byte; and whether it is a control character: a byte below 0x20 or 0x7f,
+// U+0080-U+009F in UTF-8 (which terminals take for the 8-bit forms of ESC
+// and CSI), or a byte 0x80-0x9f that is no part of a UTF-8 sequence (a C1
+// control in an 8-bit character set; in UTF-8 no character at all).
+inline size_t character_at(std::string_view text, size_t at, bool& control) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x20 || byte == 0x7f) return 1;
-    if (byte == 0xc2 && at + 1 < text.size()) {
-        const auto next = static_cast<unsigned char>(text[at + 1]);
-        if (next >= 0x80 && next <= 0x9f) return 2;
+    if (byte < 0x80) {
+        control = byte < 0x20 || byte == 0x7f;
+        return 1;
     }
-    return 0;
+    const size_t length = byte >= 0xc2 && byte <= 0xdf   ? 2
+                          : byte >= 0xe0 && byte <= 0xef ? 3
+                          : byte >= 0xf0 && byte <= 0xf4 ? 4
+                                                         : 0;
+    if (length != 0 && at + length <= text.size()) {
+        bool sequence = true;
+        for (size_t i = 1; i < length; ++i) {
+            sequence = sequence && (static_cast<unsigned char>(text[at + i]) & 0xc0) == 0x80;
+        }
+        if (sequence) {
+            control = byte == 0xc2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f;
+            return length;
+        }
+    }
+    control = byte <= 0x9f;
+    return 1;
 }
 
 // Appends each byte of a control character as \xNN.
@@ -46,21 +62,24 @@ inline std::string spelled_out(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
-        const size_t control = control_character_at(text, at);
-        if (control == 0) {
-            out += text[at++];
+        bool control = false;
+        const size_t length = character_at(text, at, control);
+        if (control) {
+            append_spelled(out, text.substr(at, length));
         } else {
-            append_spelled(out, text.substr(at, control));
-            at += control;
+            out.append(text.data() + at, length);
         }
+        at += length;
     }
     return out;
 }
 
 // True when text holds a control character.
 inline bool has_control_character(std::string_view text) {
-    for (size_t at = 0; at < text.size(); ++at) {
-        if (control_character_at(text, at) != 0) return true;
+    for (size_t at = 0; at < text.size();) {
+        bool control = false;
+        at += character_at(text, at, control);
+        if (control) return true;
     }
     return false;
 }
@@ -71,14 +90,15 @@ inline std::string quoted_user_text(std::string_view text) {
     std::string shown;
     size_t taken = 0;
     while (taken < text.size()) {
-        const size_t control = control_character_at(text, taken);
-        if (shown.size() + (control == 0 ? 1 : 4 * control) > QUOTED_TEXT_LIMIT) break;
-        if (control == 0) {
-            shown += text[taken++];
+        bool control = false;
+        const size_t length = character_at(text, taken, control);
+        if (shown.size() + (control ? 4 * length : length) > QUOTED_TEXT_LIMIT) break;
+        if (control) {
+            append_spelled(shown, text.substr(taken, length));
         } else {
-            append_spelled(shown, text.substr(taken, control));
-            taken += control;
+            shown.append(text.data() + taken, length);
         }
+        taken += length;
     }
     std::string out = "'" + shown + "'";
     if (taken < text.size()) out += "... (" + std::to_string(text.size()) + " characters)";
