@@ -93,6 +93,16 @@ std::string followed_path(const std::string& path) {
                               ", another user's link in a sticky, world-writable folder, as "
                               "the kernel would not (protected_symlinks)");
         }
+        // A link to a device, a pipe or a socket (as /dev/stdout is, through
+        // /proc) is left for the kernel to follow when it is opened: its
+        // text may name no file ("pipe:[1234]").
+        struct stat followed {};
+        if (::stat(candidate.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) &&
+            !S_ISDIR(followed.st_mode)) {
+            resolved = candidate;
+            for (const std::string& rest : parts) resolved = joined(resolved, rest);
+            return resolved;
+        }
         std::vector<char> target(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
         const ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size());
         if (length < 0) cannot_follow(path, std::strerror(errno));

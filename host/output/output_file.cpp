@@ -91,7 +91,7 @@ pending plan(const output_file& output) {
     p.output = &output;
     p.target = followed_path(output.path);
     struct stat status {};
-    if (::lstat(p.target.c_str(), &status) == 0) {
+    if (::stat(p.target.c_str(), &status) == 0) {
         p.existing = status;
     } else if (errno != ENOENT) {
         cannot(output.path, "write", errno);
@@ -104,6 +104,14 @@ pending plan(const output_file& output) {
         p.how = way::in_place;
     }
     return p;
+}
+
+// The path without . and .. (its links are followed already), or as it is
+// when a part of it cannot be read: the write then fails with the reason.
+fs::path canonical_or_as_given(const std::string& path) {
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? fs::path(path) : canonical;
 }
 
 void refuse_clashes(const std::vector<pending>& plans) {
@@ -125,7 +133,7 @@ void refuse_clashes(const std::vector<pending>& plans) {
             const bool same_file = p.existing && q.existing &&
                                    p.existing->st_dev == q.existing->st_dev &&
                                    p.existing->st_ino == q.existing->st_ino;
-            if (same_file || fs::weakly_canonical(p.target) == fs::weakly_canonical(q.target)) {
+            if (same_file || canonical_or_as_given(p.target) == canonical_or_as_given(q.target)) {
                 throw usage_error(p.output->path + ": named for two outputs");
             }
         }
