@@ -17,8 +17,8 @@
 #include "errors.h"
 #include "fuzz/message_checks.h"
 #include "project/control_file.h"
-#include "quoted_text.h"
 #include "project/control_plan.h"
+#include "quoted_text.h"
 
 namespace {
 

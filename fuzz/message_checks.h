@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What every message a user can cause must look like, for the host's fuzz
 // targets: one line, naming its file first, short enough for a terminal
-// however long the text that caused it, with no control character. A broken rule aborts, so that the
-// fuzzer keeps the input.
+// however long the text that caused it, with no control character. A
+// broken rule aborts, so that the fuzzer keeps the input.
 #pragma once
 
 #include <cstdio>

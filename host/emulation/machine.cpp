@@ -67,7 +67,8 @@ machine::machine(const memory_image& image, const machine_setup& setup)
         // pointer it has not set up yet leaves the BIOS and itself intact.
         rom_pages_[image_pages_[0]] = true;
         for (uint32_t slot = 1; slot < 4; ++slot) {
-            if (loads_any(image, slot * PAGE_SIZE, PAGE_SIZE)) rom_pages_[image_pages_[slot]] = true;
+            if (loads_any(image, slot * PAGE_SIZE, PAGE_SIZE))
+                rom_pages_[image_pages_[slot]] = true;
         }
     }
     if (!setup.read_only.empty()) {
@@ -121,7 +122,8 @@ void machine::map(uint8_t paging) {
         read_[slot] = page(index);
         write_[slot] = rom_pages_[index] ? nullptr : page(index);
         changed_pages_[slot] = changed_store_.data() + index * PAGE_SIZE;
-        read_only_pages_[slot] = read_only_.empty() ? nullptr : read_only_.data() + index * PAGE_SIZE;
+        read_only_pages_[slot] =
+            read_only_.empty() ? nullptr : read_only_.data() + index * PAGE_SIZE;
         mapped_[slot] = index;
         as_loaded_[slot] = index == image_pages_[slot];
     }

@@ -109,14 +109,14 @@ private:
     std::vector<uint8_t> store_;          // every page of the machine, in turn
     std::vector<uint8_t> initial_store_;  // store_ as the machine was made
     std::vector<uint8_t> changed_store_;  // per byte of store_: a write changed it
-    std::vector<uint32_t> changed_bytes_;  // the bytes of store_ marked there
-    std::vector<uint8_t> read_only_;      // per byte of store_: declared ROM; empty: none
+    std::vector<uint32_t> changed_bytes_;      // the bytes of store_ marked there
+    std::vector<uint8_t> read_only_;           // per byte of store_: declared ROM; empty: none
     std::array<bool, MAX_PAGES> rom_pages_{};  // the pages of store_ that are ROM
     std::array<uint8_t*, 4> read_{};
     std::array<uint8_t*, 4> write_{};
     std::array<uint8_t*, 4> changed_pages_{};
     std::array<const uint8_t*, 4> read_only_pages_{};
-    std::array<uint32_t, 4> mapped_{};       // the store page each slot shows now
+    std::array<uint32_t, 4> mapped_{};  // the store page each slot shows now
     std::array<bool, 4> as_loaded_{};
     std::array<uint32_t, 4> image_pages_{};  // the store page the image shows in each slot
     uint8_t initial_paging_ = 0;

@@ -17,15 +17,14 @@ namespace {
 constexpr size_t RUNS_TOLD = 16;
 
 // share: what the run was given; runs: how many share --emulate-for.
-std::string how_it_ended(const run_report& report, const emulation_request& request,
-                         uint64_t share, size_t runs) {
+std::string how_it_ended(const run_report& report, const emulation_request& request, uint64_t share,
+                         size_t runs) {
     switch (report.end) {
         case run_end::time_bound:
             if (runs == 1) {
                 return "stopped after " + std::to_string(share) + " T-states (--emulate-for)";
             }
-            return "stopped at its share of --emulate-for, " + std::to_string(share) +
-                   " T-states";
+            return "stopped at its share of --emulate-for, " + std::to_string(share) + " T-states";
         case run_end::halted:
             return "halt at " + hex16(report.end_address) + " with nothing to end it";
         case run_end::endless_loop:

@@ -42,7 +42,8 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 // The folder before the last part of a path that holds no link.
 std::string parent_of(const std::string& path) {
-    if (path.empty() || path == ".." || (path.size() > 2 && path.substr(path.size() - 3) == "/..")) {
+    if (path.empty() || path == ".." ||
+        (path.size() > 2 && path.substr(path.size() - 3) == "/..")) {
         return joined(path, "..");
     }
     const size_t slash = path.find_last_of('/');
@@ -103,7 +104,9 @@ std::string followed_path(const std::string& path) {
             for (const std::string& rest : parts) resolved = joined(resolved, rest);
             return resolved;
         }
-        std::vector<char> target(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
+        // st_size is the text's length, or 0 where the file system does not say.
+        const auto room = static_cast<size_t>(status.st_size > 0 ? status.st_size : 4095) + 1;
+        std::vector<char> target(room);
         const ssize_t length = ::readlink(candidate.c_str(), target.data(), target.size());
         if (length < 0) cannot_follow(path, std::strerror(errno));
         if (static_cast<size_t>(length) >= target.size()) cannot_follow(path, "the link changed");

@@ -84,7 +84,8 @@ std::string two_origins(size_t line, size_t copied_by, size_t other_line, size_t
         return "lines " + std::to_string(std::min(line, other_line)) + " and " +
                std::to_string(std::max(line, other_line));
     }
-    const bool first = directive_line(line, copied_by) <= directive_line(other_line, other_copied_by);
+    const bool first =
+        directive_line(line, copied_by) <= directive_line(other_line, other_copied_by);
     const std::string a = directive_origin(line, copied_by);
     const std::string b = directive_origin(other_line, other_copied_by);
     return first ? a + ", and " + b : b + ", and " + a;
@@ -99,7 +100,13 @@ struct loop_directive {
 };
 
 // The lists a loop copies from, as directive_index names them.
-enum directive_kind : uint8_t { SUB_BLOCK, MID_BLOCK_COMMENT, MULTI_LINE_COMMENT, BLOCK, BLOCK_COMMENT };
+enum directive_kind : uint8_t {
+    SUB_BLOCK,
+    MID_BLOCK_COMMENT,
+    MULTI_LINE_COMMENT,
+    BLOCK,
+    BLOCK_COMMENT
+};
 
 class reader {
 public:
@@ -464,10 +471,10 @@ private:
                                    " (the first is on line " +
                                    std::to_string(std::min(block.line, before.line)) + ")");
             }
-            fail_at(later, "two blocks at " + hex16(block.address) + " (" +
-                               two_origins(before.line, before.copied_by, block.line,
-                                           block.copied_by) +
-                               ")");
+            fail_at(later,
+                    "two blocks at " + hex16(block.address) + " (" +
+                        two_origins(before.line, before.copied_by, block.line, block.copied_by) +
+                        ")");
         }
     }
 
@@ -502,9 +509,10 @@ private:
             const control_sub_block& a = subs[i - 1];
             const control_sub_block& b = subs[i];
             if (a.address != b.address) continue;
-            fail_at(std::max(directive_line(a.line, a.copied_by), directive_line(b.line, b.copied_by)),
-                    "two sub-blocks at " + hex16(b.address) + " (" +
-                        two_origins(a.line, a.copied_by, b.line, b.copied_by) + ")");
+            fail_at(
+                std::max(directive_line(a.line, a.copied_by), directive_line(b.line, b.copied_by)),
+                "two sub-blocks at " + hex16(b.address) + " (" +
+                    two_origins(a.line, a.copied_by, b.line, b.copied_by) + ")");
         }
         // The blocks and the sub-blocks are both in address order: the block
         // after each sub-block's is found in one pass.
@@ -581,8 +589,7 @@ control_file read_control_file(std::string_view text, const std::string& file_na
     return read_control_file(text, file_name, work);
 }
 
-control_file read_control_file(std::string_view text, const std::string& file_name,
-                               size_t& work) {
+control_file read_control_file(std::string_view text, const std::string& file_name, size_t& work) {
     work = 0;
     return reader(file_name, work).read(text);
 }

@@ -118,8 +118,7 @@ control_file read_control_file(std::string_view text, const std::string& file_na
 // so that a test can bound them: at most a small multiple of the text's
 // length, the directives and the comment text that the loops made, plus a
 // constant.
-control_file read_control_file(std::string_view text, const std::string& file_name,
-                               size_t& work);
+control_file read_control_file(std::string_view text, const std::string& file_name, size_t& work);
 
 // "FILE: ignored ..." naming how many lines of each kind were accepted
 // without use, or empty when none were.

@@ -41,8 +41,8 @@ private:
     void need_loaded(uint32_t address, size_t line, const std::string& what,
                      size_t copied_by = 0) const {
         if (!image_.loaded(address)) {
-            throw input_error(directive_message(file_, line, copied_by,
-                                                what + " " + hex16(address) + " lies outside the image"));
+            throw input_error(directive_message(
+                file_, line, copied_by, what + " " + hex16(address) + " lies outside the image"));
         }
     }
 

@@ -47,10 +47,16 @@ TEST(spelled_out, spells_out_every_control_character_and_keeps_text) {
         std::string spelled;
     } cases[] = {
         {"plain text", "plain text"},
-        {std::string("nul\0 esc\x1b[2J bel\a del\x7f", 22), "nul\\x00 esc\\x1b[2J bel\\x07 del\\x7f"},
-        {"csi \xc2\x9b" "1m, nel \xc2\x85", "csi \\xc2\\x9b1m, nel \\xc2\\x85"},
-        {"lone \x9b" "1m and \x80", "lone \\x9b1m and \\x80"},
-        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"},
+        {std::string("nul\0 esc\x1b[2J bel\a del\x7f", 22),
+         "nul\\x00 esc\\x1b[2J bel\\x07 del\\x7f"},
+        {"csi \xc2\x9b"
+         "1m, nel \xc2\x85",
+         "csi \\xc2\\x9b1m, nel \\xc2\\x85"},
+        {"lone \x9b"
+         "1m and \x80",
+         "lone \\x9b1m and \\x80"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0"},
         {"latin-1 caf\xe9 \xff", "latin-1 caf\xe9 \xff"},
         {"cut \xc2", "cut \xc2"},
     };

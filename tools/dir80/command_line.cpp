@@ -207,7 +207,8 @@ void check_flag_conflicts(const CLI::App& app, const settings& result, bool entr
     if (result.assembly && result.listing.origin_column) excludes("--asm", "--show-origin");
     if (result.listing.references && page) excludes("--refs", "--html");
     if (result.emulate) return;
-    for (const char* option : {"--machine", "--emulate-for", "--read-only", "--write-execution-map"}) {
+    for (const char* option :
+         {"--machine", "--emulate-for", "--read-only", "--write-execution-map"}) {
         if (given(option)) {
             throw usage_error(std::string(option) + " requires --emulate (see --help)");
         }
@@ -268,8 +269,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_option("--length", length, "Number of bytes to list from --start (instead of --end)")
         ->type_name("N")
         ->excludes(end_option);
-    app.add_option("--entry", entries, "Trace code from ADDR; the rest is data")
-        ->type_name("ADDR");
+    app.add_option("--entry", entries, "Trace code from ADDR; the rest is data")->type_name("ADDR");
     app.add_flag("--linear", result.linear,
                  "Decode every address in turn, without tracing from the inputs' entries (not with "
                  "--entry)");
@@ -319,8 +319,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
     std::string machine, emulate_for;
     std::vector<std::string> read_only_spans;
     app.add_flag("--emulate", result.emulate, "Run each entry in a Z80 emulator; trace what runs");
-    app.add_option("--machine", machine,
-                   "Machine: plain, spectrum48 or spectrum128")
+    app.add_option("--machine", machine, "Machine: plain, spectrum48 or spectrum128")
         ->type_name("NAME");
     app.add_option("--emulate-for", emulate_for,
                    "T-states for all emulated runs, shared between the entries "

@@ -73,8 +73,9 @@ TEST(execution_map, a_bad_line_is_refused_naming_the_file_and_the_line) {
         {"0x4000\n\n0x10000\n", "m.txt:3: '0x10000' lies outside 0x0000-0xffff"},
         {"4000\nc0000\n", "m.txt:2: 'c0000' lies outside 0x0000-0xffff"},
         {",12\n", "m.txt:1: '' is not an address (write 0x4000, $4000, 4000h or 16384)"},
-        {"\x01\x02\n", "m.txt: 3 bytes of binary data, and an execution bitmap holds 8192 (a bit "
-                       "for each address)"},
+        {"\x01\x02\n",
+         "m.txt: 3 bytes of binary data, and an execution bitmap holds 8192 (a bit "
+         "for each address)"},
         {"0x4000 \xc3\xa9t\xc3\xa9\nstart\xc2\x9b\n",
          "m.txt:2: 'start\\xc2\\x9b' is not an address (write 0x4000, $4000, 4000h or 16384)"},
     };

@@ -136,7 +136,8 @@ TEST_F(output_files, a_file_rewritten_in_place_is_untouched_when_another_output_
 }
 
 TEST_F(output_files, a_writable_file_in_a_folder_the_user_cannot_write_is_rewritten_there) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any folder (the golden cases run as nobody)";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder (the golden cases run as nobody)";
     fs::create_directory(path("shut"));
     put("shut/open.lst", "previous\n");
     put("shut/read_only.lst", "previous\n");

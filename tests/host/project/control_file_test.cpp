@@ -234,8 +234,8 @@ TEST(ControlFile, EachBadLineNamesFileLineAndFault) {
 struct loop_file {
     const char* name;
     std::string text;
-    size_t expanded;                // directives once the loops have run
-    const char* error;              // or nullptr
+    size_t expanded;    // directives once the loops have run
+    const char* error;  // or nullptr
 };
 
 std::string repeated(const std::string& line, size_t times) {
@@ -257,8 +257,8 @@ TEST(ControlFile, LoopsCostWhatTheyMakeNotWhatTheyPassOver) {
         {"one loop of 65536 (22 bytes)", one_loop, 1 + 65536, nullptr},
         {"six loops (82 bytes)", "c 0\nB 0,1\n" + repeated("L 0,1,65536\n", 6), 2 + 6 * 65535,
          copies_clash},
-        {"twelve loops (154 bytes)", "c 0\nB 0,1\n" + repeated("L 0,1,65536\n", 12),
-         2 + 12 * 65535, copies_clash},
+        {"twelve loops (154 bytes)", "c 0\nB 0,1\n" + repeated("L 0,1,65536\n", 12), 2 + 12 * 65535,
+         copies_clash},
         {"a table copied: 256 sub-blocks 256 times",
          [] {
              std::string text = "b 0\n";
@@ -266,10 +266,10 @@ TEST(ControlFile, LoopsCostWhatTheyMakeNotWhatTheyPassOver) {
              return text + "L 0,256,256\n";
          }(),
          1 + 65536, nullptr},
-        {"100,000 loops that copy nothing", "c 0\nB 0,1\n" + repeated("L 0,32768,1\nL 1,32767,2\n", 50000),
-         2, nullptr},
-        {"100,000 loops of a block over empty ranges", "c 0\nB 0,1\n" + repeated("L 1,100,600,1\n", 100000),
-         2, nullptr},
+        {"100,000 loops that copy nothing",
+         "c 0\nB 0,1\n" + repeated("L 0,32768,1\nL 1,32767,2\n", 50000), 2, nullptr},
+        {"100,000 loops of a block over empty ranges",
+         "c 0\nB 0,1\n" + repeated("L 1,100,600,1\n", 100000), 2, nullptr},
         {"100,000 sub-blocks at one address", "c 0\n" + repeated("B 0,1\n", 100000), 100001,
          "game.ctl:3: two sub-blocks at 0x0000 (lines 2 and 3)"},
     };
@@ -344,7 +344,8 @@ TEST(ControlFile, ErrorsAboutCopiesNameTheLineAndTheLoop) {
 TEST(ControlFile, ControlCharactersAreSpelledOutInTextAndRefusedInNames) {
     const control_file file = read(
         "c 0 Title\x1b]0;owned\x07\n"
-        "D 0 A\x0c" "B\n"
+        "D 0 A\x0c"
+        "B\n"
         "B 0,1 clear\x1b[2J\n"
         "N 1 v\x0bt\n"
         "M 2,1 nul\x00 and C1 \xc2\x9b and del\x7f\n"s);
@@ -358,7 +359,9 @@ TEST(ControlFile, ControlCharactersAreSpelledOutInTextAndRefusedInNames) {
         std::string text;
         const char* error;
     } cases[] = {
-        {"@ 0 label=A\x1b" "B\n", "game.ctl:1: label 'A\\x1bB' contains a control character"},
+        {"@ 0 label=A\x1b"
+         "B\n",
+         "game.ctl:1: label 'A\\x1bB' contains a control character"},
         {"@ 0 label=A\rB\n", "game.ctl:1: label 'A\\x0dB' contains a control character"},
         {"@ 0 label=A\x0b\n", "game.ctl:1: label 'A\\x0b' contains a control character"},
         {"@ 0 label=\x7f\n", "game.ctl:1: label '\\x7f' contains a control character"},
