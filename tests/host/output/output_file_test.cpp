@@ -87,6 +87,19 @@ TEST_F(output_files, a_dangling_link_gets_its_target_made_through_links_of_links
     EXPECT_EQ(entries(), 3u) << "a temporary was left behind";
 }
 
+TEST_F(output_files, links_in_the_middle_of_a_path_and_absolute_links_are_followed) {
+    fs::create_directory(path("real"));
+    fs::create_symlink(path("real"), path("folder"));
+    fs::create_symlink(path("real/file.lst"), path("absolute.lst"));
+    write_output("through the folder\n", path("folder/./file.lst"));
+    EXPECT_EQ(content("real/file.lst"), "through the folder\n");
+    write_output("through the absolute link\n", path("absolute.lst"));
+    EXPECT_EQ(content("real/file.lst"), "through the absolute link\n");
+    EXPECT_TRUE(fs::is_symlink(path("folder")));
+    EXPECT_TRUE(fs::is_symlink(path("absolute.lst")));
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(path("real")), {})), 1u);
+}
+
 TEST_F(output_files, a_loop_of_links_is_refused) {
     fs::create_symlink("b.lst", path("a.lst"));
     fs::create_symlink("a.lst", path("b.lst"));
