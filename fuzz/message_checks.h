@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // What every message a user can cause must look like, for the host's fuzz
 // targets: one line, naming its file first, short enough for a terminal
-// however long the text that caused it. A broken rule aborts, so that the
-// fuzzer keeps the input.
+// however long the text that caused it, with no control character. A
+// broken rule aborts, so that the fuzzer keeps the input.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "quoted_text.h"
 
 namespace dir80_fuzz {
 
@@ -29,6 +31,8 @@ inline void check_message(std::string_view message, std::string_view file) {
         broken("the message is more than one line: " + shown);
     if (message.size() > MESSAGE_LIMIT)
         broken("the message has " + std::to_string(message.size()) + " characters: " + shown);
+    if (dir80_host::has_control_character(message))
+        broken("the message holds a control character: " + dir80_host::spelled_out(shown));
 }
 
 // As above, for a message about one line of a text file: "FILE:LINE: ...".

@@ -190,7 +190,13 @@ void emulator::see(const machine& m, uint16_t pc) {
 run_report emulator::run(const cpu_registers& start, uint64_t limit,
                          const progress_report& progress,
                          std::chrono::milliseconds progress_every) {
-    machine_ = std::make_unique<machine>(image_, setup_);
+    // One machine for every run, made once and restarted: a run from each of
+    // thousands of entries must not cost the making of thousands.
+    if (machine_) {
+        machine_->restart();
+    } else {
+        machine_ = std::make_unique<machine>(image_, setup_);
+    }
     machine& m = *machine_;
     const uint32_t frame = frame_length(setup_.kind);
     const uint32_t interrupt = interrupt_length(setup_.kind);

@@ -59,8 +59,9 @@ struct machine_setup {
     // The primary slot register for a run that starts at a program's entry
     // rather than at the reset, which leaves the slots to the BIOS.
     uint8_t msx_entry_slots = 0xf0;
-    // Addresses, as the processor sees them, whose writes go nowhere: a ROM
-    // dump that probes for RAM by writing must not overwrite itself.
+    // Addresses whose bytes, as the image shows them there, no write
+    // changes: a ROM dump that probes for RAM by writing must not overwrite
+    // itself, through whatever address paging shows those bytes at.
     std::vector<address_range> read_only;
 };
 
@@ -84,9 +85,12 @@ public:
             select_secondary(value);
             return;
         }
-        if (!read_only_.empty() && read_only_[address]) return;
         if (memory_.write(address, value)) changed_since_mark_ = true;
     }
+
+    // Back to the state the machine was made in, for the next run: in time
+    // proportional to the bytes the last run changed.
+    void restart();
 
     uint8_t read_port(uint16_t port);
     void write_port(uint16_t port, uint8_t value);
@@ -151,11 +155,11 @@ private:
     // Records that the image's bytes for the 1 KiB pages from first_page on
     // are those of store from offset on.
     void image_in(uint32_t first_page, uint32_t count, uint16_t store, uint32_t offset);
+    physical_place image_place(uint16_t address) const;
 
     machine_kind kind_;
     memory_map memory_;
     std::array<int32_t, memory_map::PAGES> image_pages_{};  // store << 16 | store page, or -1
-    std::vector<uint8_t> read_only_;  // per address: declared ROM; empty: none
     // The 128K: its banks and ROMs as stores.
     std::array<uint16_t, 8> banks_{};
     std::array<uint16_t, 2> roms_{};
@@ -173,6 +177,16 @@ private:
     bool expanded_slot_at_top_ = false;
     uint8_t top_slot_ = 0;  // the primary slot shown at page 3
     uint16_t msx_ram_ = 0;
+    // What restart() puts back besides the memory.
+    struct switching_state {
+        uint8_t paging = 0;
+        bool paging_locked = false;
+        msx_devices msx;
+        std::array<uint8_t, 4> secondary{};
+        uint8_t top_slot = 0;
+        bool expanded_slot_at_top = false;
+    };
+    switching_state start_;
 };
 
 }  // namespace dir80_host

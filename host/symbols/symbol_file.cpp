@@ -263,6 +263,12 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     files_.push_back(file);
     skipped_lines skipped;
     size_t defined = 0;
+    // Some editors begin a UTF-8 file with a byte order mark, as they do a
+    // control file.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     if (const std::optional<std::vector<sdcc_entry>> entries = read_sdcc_symbols(text)) {
         for (const sdcc_entry& entry : *entries) {
             take(entry.parsed, entry.text, file_index, entry.line, skipped, defined);
