@@ -49,4 +49,16 @@ inline void check_line_message(std::string_view message, std::string_view file) 
     if (message.substr(at, 2) != ": ") broken("the message names no line: " + shown);
 }
 
+// A message about a file, "FILE: ..." or, for a file of lines (Intel HEX
+// read as a CP/M program), "FILE:LINE: ...".
+inline void check_file_message(std::string_view message, std::string_view file) {
+    const std::string with_colon = std::string(file) + ":";
+    if (message.substr(0, with_colon.size()) == with_colon && message.size() > with_colon.size() &&
+        message[with_colon.size()] >= '1' && message[with_colon.size()] <= '9') {
+        check_line_message(message, file);
+        return;
+    }
+    check_message(message, std::string(file) + ": ");
+}
+
 }  // namespace dir80_fuzz
