@@ -300,7 +300,9 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     if (skipped.count == 0) return;
     const std::string first_where = place(file_index, skipped.first_line);
     if (defined == 0) throw input_error(first_where + ": " + skipped.first_message);
-    const std::string line = quoted_user_text(skipped.first_text);
+    // The line is quoted short: the message quotes its reason too.
+    constexpr size_t SKIPPED_LINE_SHOWN = 64;
+    const std::string line = quoted_user_text(skipped.first_text, SKIPPED_LINE_SHOWN);
     if (skipped.count == 1) {
         warn(first_where + ": skipped " + line + ": " + skipped.first_message);
     } else {
