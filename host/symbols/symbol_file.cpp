@@ -16,13 +16,6 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-bool is_name_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.' || c == '$' ||
-           c == '?' || c == '@';
-}
-
-bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
-
 // The first blank or tab, as find_first_of(" \t") finds it but in one pass:
 // the library's form asks memchr once per character.
 size_t find_gap(std::string_view text) {
@@ -64,14 +57,6 @@ std::optional<uint32_t> parse_pair_address(std::string_view text) {
                         text.back() == 'H' || text.substr(0, 2) == "0x" ||
                         text.substr(0, 2) == "0X";
     return marked ? parse_value(text) : parse_hex_digits(text);
-}
-
-bool is_name(std::string_view text) {
-    if (text.empty() || !is_name_start(text[0])) return false;
-    for (const char c : text) {
-        if (!is_name_char(c)) return false;
-    }
-    return true;
 }
 
 // What a line says, read without making any text: a definition's name is
@@ -137,7 +122,7 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     if (equals_ignoring_case(first, "equ") || equals_ignoring_case(second, "equ")) {
         return std::nullopt;
     }
-    if (is_name(second)) {
+    if (is_symbol_name(second)) {
         if (const auto address = parse_pair_address(first))
             return checked_definition(second, *address);
         // "03:8123 name": bank and address, both hexadecimal.
@@ -150,7 +135,7 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
             }
         }
     }
-    if (is_name(first)) {
+    if (is_symbol_name(first)) {
         if (const auto address = parse_pair_address(second))
             return checked_definition(first, *address);
     }
@@ -163,8 +148,8 @@ line_reading read_symbol_line(std::string_view line) {
 
     if (const std::optional<line_reading> pair = read_plain_pair(line)) return *pair;
     size_t end = 0;
-    if (!is_name_start(line[0])) return wrong(verdict::malformed);
-    while (end < line.size() && is_name_char(line[end])) ++end;
+    if (!is_symbol_name_start(line[0])) return wrong(verdict::malformed);
+    while (end < line.size() && is_symbol_name_char(line[end])) ++end;
     const std::string_view name = line.substr(0, end);
     std::string_view rest = line.substr(end);
     if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
