@@ -194,6 +194,16 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
                  << (one ? "at " : "the first at ") << hex16(findings.rewritten.front())
                  << "; the listing shows the loaded bytes\n";
     }
+    if (!findings.bank_rewritten.empty()) {
+        const bank_mark& first = findings.bank_rewritten.front();
+        const bank_slot& slot = request.setup.banked->switching.slots[first.slot];
+        const bool one = findings.bank_rewritten.size() == 1;
+        messages << "dir80: " << findings.bank_rewritten.size()
+                 << (one ? " instruction ran" : " instructions ran")
+                 << " from bytes the program wrote over a bank's, " << (one ? "at " : "the first at ")
+                 << bank_address_text(first.bank, slot.first + first.offset)
+                 << "; the listing shows the loaded bytes\n";
+    }
     return findings;
 }
 
