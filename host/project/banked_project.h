@@ -50,6 +50,10 @@ public:
     };
     run_starts emulation_starts() const;
 
+    // The instruction starts the runs found in the fixed part, which an
+    // execution map names, in address order.
+    const std::vector<uint16_t>& fixed_executed() const { return views_.front().request.emulated; }
+
     // Traces every view until none gains a root, then labels them. What
     // the emulated runs found (when they ran) roots each view's trace with
     // the instructions that ran in its bank, and notes the bytes they
