@@ -133,6 +133,7 @@ void project::run_emulation() {
         }
     }
     if (program_.banked) {
+        refuse_machine_without_mapper(runs.setup.kind);
         runs.setup.banked = &*program_.banked;
         runs.setup.start_banks = program_.banks_at_start;
     }
@@ -171,6 +172,26 @@ void project::run_emulation() {
         found.runs += played.runs;
     }
     result_.emulated = std::move(found);
+}
+
+// The machines that switch a program's banks: the plain machine and the
+// MSX a MegaROM's mapper, the plain machine the Sega mapper, the 128K its
+// own banks.
+void project::refuse_machine_without_mapper(machine_kind kind) const {
+    const mapper_kind mapper = program_.banked->switching.mapper;
+    std::string machines = "plain or msx";
+    bool switches = kind == machine_kind::plain || kind == machine_kind::msx;
+    if (mapper == mapper_kind::sega) {
+        machines = "plain";
+        switches = kind == machine_kind::plain;
+    } else if (mapper == mapper_kind::spectrum128) {
+        machines = "spectrum128";
+        switches = kind == machine_kind::spectrum128;
+    }
+    if (switches) return;
+    const std::string name = kind == machine_kind::msx ? "msx" : std::string(name_of(kind));
+    throw usage_error("--machine " + name + " does not switch the banks of " + program_.banked->file +
+                      " (its mapper: " + mapper_name(mapper) + "): give --machine " + machines);
 }
 
 // The ROMs a machine of the kind runs where the image holds none: the
