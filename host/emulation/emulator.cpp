@@ -196,7 +196,8 @@ machine_setup emulator::setup_of_run() const {
     // The 128K's banks follow its port 0x7ffd.
     const bool paged = setup.banked && setup.banked->switching.mapper == mapper_kind::spectrum128;
     if (paged && next_banks_[2] != NO_BANK) {
-        setup.paging = static_cast<uint8_t>((setup.paging & ~7u) | (static_cast<uint32_t>(next_banks_[2]) & 7u));
+        setup.paging = static_cast<uint8_t>((setup.paging & ~7u) |
+                                            (static_cast<uint32_t>(next_banks_[2]) & 7u));
     }
     return setup;
 }
@@ -211,7 +212,8 @@ void emulator::see(const machine& m, uint16_t pc) {
     if (!byte) return;
     const int slot = setup_.banked->switching.slot_of(pc);
     if (slot < 0) return;
-    const uint32_t bit = m.bank_byte_changed(*byte) ? 4u + static_cast<uint32_t>(slot) : static_cast<uint32_t>(slot);
+    const uint32_t bit =
+        m.bank_byte_changed(*byte) ? 4u + static_cast<uint32_t>(slot) : static_cast<uint32_t>(slot);
     bank_seen_[index_of(byte->bank) * bank_size_ + byte->offset] |= static_cast<uint8_t>(1u << bit);
 }
 
@@ -375,7 +377,8 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     if (m.banks_writable()) {
         bank_modified_.resize(bank_seen_.size(), 0);
         for (size_t i = 0; i < bank_seen_.size(); ++i) {
-            const bank_byte byte{static_cast<bank_id>(i / bank_size_), static_cast<uint32_t>(i % bank_size_)};
+            const bank_byte byte{static_cast<bank_id>(i / bank_size_),
+                                 static_cast<uint32_t>(i % bank_size_)};
             if (m.bank_byte_changed(byte)) bank_modified_[i] = 1;
         }
     }
@@ -393,14 +396,16 @@ std::vector<uint16_t> addresses_with(const std::vector<uint8_t>& seen, uint8_t b
     return result;
 }
 
-std::vector<bank_mark> marks_with(const std::vector<uint8_t>& seen, uint32_t bank_size, uint32_t shift) {
+std::vector<bank_mark> marks_with(const std::vector<uint8_t>& seen, uint32_t bank_size,
+                                  uint32_t shift) {
     std::vector<bank_mark> result;
     for (size_t i = 0; i < seen.size(); ++i) {
         const uint32_t slots = (seen[i] >> shift) & 0xfu;
         if (slots == 0) continue;
         for (uint8_t slot = 0; slot < MAX_SLOTS; ++slot) {
             if ((slots >> slot & 1u) != 0) {
-                result.push_back({static_cast<bank_id>(i / bank_size), static_cast<uint32_t>(i % bank_size), slot});
+                result.push_back({static_cast<bank_id>(i / bank_size),
+                                  static_cast<uint32_t>(i % bank_size), slot});
             }
         }
     }
@@ -409,15 +414,20 @@ std::vector<bank_mark> marks_with(const std::vector<uint8_t>& seen, uint32_t ban
 
 }  // namespace
 
-std::vector<bank_mark> emulator::bank_executed() const { return marks_with(bank_seen_, bank_size_, 0); }
+std::vector<bank_mark> emulator::bank_executed() const {
+    return marks_with(bank_seen_, bank_size_, 0);
+}
 
-std::vector<bank_mark> emulator::bank_rewritten() const { return marks_with(bank_seen_, bank_size_, 4); }
+std::vector<bank_mark> emulator::bank_rewritten() const {
+    return marks_with(bank_seen_, bank_size_, 4);
+}
 
 std::vector<bank_mark> emulator::bank_modified() const {
     std::vector<bank_mark> result;
     for (size_t i = 0; i < bank_modified_.size(); ++i) {
         if (bank_modified_[i] != 0) {
-            result.push_back({static_cast<bank_id>(i / bank_size_), static_cast<uint32_t>(i % bank_size_), NO_SLOT});
+            result.push_back({static_cast<bank_id>(i / bank_size_),
+                              static_cast<uint32_t>(i % bank_size_), NO_SLOT});
         }
     }
     return result;

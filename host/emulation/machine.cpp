@@ -258,24 +258,28 @@ void machine::build_banks(const machine_setup& setup) {
     const banked_image& banked = *setup.banked;
     if (banked.switching.mapper == mapper_kind::spectrum128) {
         if (kind_ != machine_kind::spectrum128) return;
-        for (uint32_t bank = 0; bank < SPECTRUM128_BANKS; ++bank) bank_stores_.emplace_back(banks_[bank], bank);
+        for (uint32_t bank = 0; bank < SPECTRUM128_BANKS; ++bank)
+            bank_stores_.emplace_back(banks_[bank], bank);
         bank_size_ = PAGE_SIZE;
         return;
     }
     if (kind_ != machine_kind::plain && kind_ != machine_kind::msx) return;
-    const uint16_t store = memory_.add_store("banks", static_cast<uint32_t>(banked.bytes.size()), false);
+    const uint16_t store =
+        memory_.add_store("banks", static_cast<uint32_t>(banked.bytes.size()), false);
     std::copy(banked.bytes.begin(), banked.bytes.end(), memory_.bytes_of(store));
     bank_stores_.emplace_back(store, 0);
     bank_size_ = banked.bank_size;
     mapper_.emplace(banked.switching, setup.start_banks);
     for (uint32_t page = 0; page < memory_map::PAGES; ++page) {
-        register_pages_[page] = mapper_->registers_in(static_cast<uint16_t>(page << memory_map::PAGE_BITS));
+        register_pages_[page] =
+            mapper_->registers_in(static_cast<uint16_t>(page << memory_map::PAGE_BITS));
     }
     // The Sega machine's 8 KiB of RAM shows again at 0xe000, where the
     // mapper's registers are: a program reads back what it wrote to them.
     if (banked.switching.mapper == mapper_kind::sega && kind_ == machine_kind::plain) {
         constexpr uint32_t RAM = 0xc000, MIRROR = 0xe000, RAM_SIZE = 0x2000;
-        memory_.show(MIRROR >> memory_map::PAGE_BITS, RAM_SIZE >> memory_map::PAGE_BITS, plain_ram_, RAM);
+        memory_.show(MIRROR >> memory_map::PAGE_BITS, RAM_SIZE >> memory_map::PAGE_BITS, plain_ram_,
+                     RAM);
     }
     if (kind_ == machine_kind::msx) {
         map_msx();
@@ -298,10 +302,12 @@ void machine::map_banks() {
         if (bank == NO_BANK) {
             memory_.show_nothing(first_page, count);
         } else {
-            memory_.show(first_page, count, bank_stores_.front().first, static_cast<uint32_t>(index_of(bank)) * bank_size_);
+            memory_.show(first_page, count, bank_stores_.front().first,
+                         static_cast<uint32_t>(index_of(bank)) * bank_size_);
         }
     }
-    if (mapper_->switching().mapper == mapper_kind::sega) memory_.show(0, 1, bank_stores_.front().first, 0);
+    if (mapper_->switching().mapper == mapper_kind::sega)
+        memory_.show(0, 1, bank_stores_.front().first, 0);
 }
 
 bool machine::cartridge_at(uint32_t address) const {
@@ -321,7 +327,8 @@ void machine::switch_bank(uint16_t address, uint8_t value) {
 
 bool machine::bank_byte_changed(const bank_byte& byte) const {
     for (const auto& [store, first] : bank_stores_) {
-        const uint32_t offset = (static_cast<uint32_t>(byte.bank) - first) * bank_size_ + byte.offset;
+        const uint32_t offset =
+            (static_cast<uint32_t>(byte.bank) - first) * bank_size_ + byte.offset;
         if (static_cast<uint32_t>(byte.bank) >= first && offset < memory_.size_of(store)) {
             return memory_.changed({store, offset});
         }

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "emulation/machine_kind.h"
+#include "emulation/mapper_registers.h"
 #include "emulation/memory_map.h"
 #include "emulation/msx_devices.h"
-#include "emulation/mapper_registers.h"
 #include "image/address_range.h"
 #include "image/banked_image.h"
 #include "image/memory_image.h"
@@ -101,7 +101,8 @@ public:
             select_secondary(value);
             return;
         }
-        if (mapper_ && register_pages_[address >> memory_map::PAGE_BITS]) switch_bank(address, value);
+        if (mapper_ && register_pages_[address >> memory_map::PAGE_BITS])
+            switch_bank(address, value);
         if (!read_only_.empty() && read_only_[address]) return;
         if (memory_.write(address, value)) changed_since_mark_ = true;
     }
@@ -151,7 +152,9 @@ public:
     // Whether a write changed the bank's byte (only RAM banks change).
     bool bank_byte_changed(const bank_byte& byte) const;
     // Whether any bank is RAM, which a run may change.
-    bool banks_writable() const { return kind_ == machine_kind::spectrum128 && !bank_stores_.empty(); }
+    bool banks_writable() const {
+        return kind_ == machine_kind::spectrum128 && !bank_stores_.empty();
+    }
     // What each slot of the mapper holds now.
     bank_state banks_held() const;
 

@@ -27,7 +27,8 @@ bool mapper_registers::registers_in(uint16_t address) const {
     const uint32_t first = address & ~0x3ffu;
     const uint32_t last = first + 0x3ff;
     for (const bank_slot& slot : switching_.slots) {
-        if (slot.by_store && slot.first_register <= last && slot.last_register >= first) return true;
+        if (slot.by_store && slot.first_register <= last && slot.last_register >= first)
+            return true;
     }
     return false;
 }

@@ -20,7 +20,8 @@ namespace {
 std::string run_address_text(const machine& m, const emulation_request& request, uint16_t address) {
     const banked_image* banked = request.setup.banked;
     const std::optional<bank_byte> byte = m.bank_byte_at(address);
-    if (banked == nullptr || !byte || !banked->switching.switched_at(address)) return hex16(address);
+    if (banked == nullptr || !byte || !banked->switching.switched_at(address))
+        return hex16(address);
     return bank_address_text(byte->bank, address);
 }
 
@@ -58,7 +59,8 @@ std::vector<run_start> starts_of(const memory_image& image, const emulation_requ
     cpu_registers others;
     if (request.registers) {
         others = *request.registers;
-        const bool in_bank = request.setup.banked && request.setup.banked->switching.slot_of(request.registers->pc) >= 0;
+        const bool in_bank = request.setup.banked &&
+                             request.setup.banked->switching.slot_of(request.registers->pc) >= 0;
         if (image.loaded(request.registers->pc) || in_bank) {
             starts.push_back({*request.registers});
         } else {
@@ -200,7 +202,8 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
         const bool one = findings.bank_rewritten.size() == 1;
         messages << "dir80: " << findings.bank_rewritten.size()
                  << (one ? " instruction ran" : " instructions ran")
-                 << " from bytes the program wrote over a bank's, " << (one ? "at " : "the first at ")
+                 << " from bytes the program wrote over a bank's, "
+                 << (one ? "at " : "the first at ")
                  << bank_address_text(first.bank, slot.first + first.offset)
                  << "; the listing shows the loaded bytes\n";
     }

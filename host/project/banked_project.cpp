@@ -186,8 +186,9 @@ bool banked_project::relist_from_runs() {
         if (*most == 0) continue;
         const auto slot = static_cast<uint8_t>(most - first);
         if (!banked_.list(static_cast<bank_id>(bank), slot, listed_by::analysis)) continue;
-        messages_ << "dir80: note: bank " << bank_number_text(static_cast<bank_id>(bank)) << " is listed at "
-                  << hex16(switching.slots[slot].first) << ", where the emulated runs ran it\n";
+        messages_ << "dir80: note: bank " << bank_number_text(static_cast<bank_id>(bank))
+                  << " is listed at " << hex16(switching.slots[slot].first)
+                  << ", where the emulated runs ran it\n";
         moved = true;
     }
     return moved;

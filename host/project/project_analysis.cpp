@@ -152,13 +152,15 @@ void project::run_emulation() {
         }
     }
     runs.tstates = settings.tstates;
-    runs.entries = runs.setup.kind == machine_kind::msx ? msx_run_starts(program_, entries) : entries;
+    runs.entries =
+        runs.setup.kind == machine_kind::msx ? msx_run_starts(program_, entries) : entries;
     if (!entry_banks.empty()) {
         // Each start keeps the bank of the entry it is (the reset has none).
         for (const uint16_t start : runs.entries) {
             const auto at = std::find(entries.begin(), entries.end(), start);
-            runs.entry_banks.push_back(at == entries.end() ? NO_BANK
-                                                           : entry_banks[static_cast<size_t>(at - entries.begin())]);
+            runs.entry_banks.push_back(
+                at == entries.end() ? NO_BANK
+                                    : entry_banks[static_cast<size_t>(at - entries.begin())]);
         }
     }
     runs.registers = program_.registers;
@@ -190,8 +192,9 @@ void project::refuse_machine_without_mapper(machine_kind kind) const {
     }
     if (switches) return;
     const std::string name = kind == machine_kind::msx ? "msx" : std::string(name_of(kind));
-    throw usage_error("--machine " + name + " does not switch the banks of " + program_.banked->file +
-                      " (its mapper: " + mapper_name(mapper) + "): give --machine " + machines);
+    throw usage_error("--machine " + name + " does not switch the banks of " +
+                      program_.banked->file + " (its mapper: " + mapper_name(mapper) +
+                      "): give --machine " + machines);
 }
 
 // The ROMs a machine of the kind runs where the image holds none: the

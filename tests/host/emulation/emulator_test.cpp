@@ -449,8 +449,8 @@ TEST_F(emulator_test, runs_mark_instructions_in_the_bank_that_ran_them) {
     const run_report report = e.run(at(0x4000), LIMIT);
     EXPECT_EQ(report.end, run_end::halted);
     EXPECT_TRUE(e.executed().empty());  // the image holds none of it
-    const std::vector<bank_mark> expected = {
-        {0, 0x0000, 0}, {0, 0x0001, 0}, {0, 0x0003, 0}, {0, 0x0006, 0}, {0, 0x0009, 0}, {2, 0x0000, 2}};
+    const std::vector<bank_mark> expected = {{0, 0x0000, 0}, {0, 0x0001, 0}, {0, 0x0003, 0},
+                                             {0, 0x0006, 0}, {0, 0x0009, 0}, {2, 0x0000, 2}};
     EXPECT_EQ(e.bank_executed(), expected);
     EXPECT_TRUE(e.bank_modified().empty());  // ROM
 }
@@ -476,8 +476,8 @@ TEST_F(emulator_test, a_128k_run_marks_what_it_wrote_into_a_bank_and_ran) {
     EXPECT_TRUE(e.bank_executed().empty());
     EXPECT_EQ(e.bank_rewritten(), (std::vector<bank_mark>{{6, 0, 2}}));
     // The routine's byte, and the call's return address below sp 0xff00.
-    EXPECT_EQ(e.bank_modified(),
-              (std::vector<bank_mark>{{6, 0, NO_SLOT}, {6, 0x3efe, NO_SLOT}, {6, 0x3eff, NO_SLOT}}));
+    EXPECT_EQ(e.bank_modified(), (std::vector<bank_mark>{
+                                     {6, 0, NO_SLOT}, {6, 0x3efe, NO_SLOT}, {6, 0x3eff, NO_SLOT}}));
 }
 
 }  // namespace

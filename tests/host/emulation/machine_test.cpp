@@ -385,7 +385,8 @@ TEST_F(banked_machine_test, megarom_slots_show_the_pages_their_registers_chose) 
     machine_setup setup = setup_with(banked);
     setup.msx_program = true;
     machine m(image, setup);
-    for (const uint32_t address : {0x4000u, 0x6000u, 0x8000u, 0xbfffu}) EXPECT_EQ(m.read(static_cast<uint16_t>(address)), 0) << address;
+    for (const uint32_t address : {0x4000u, 0x6000u, 0x8000u, 0xbfffu})
+        EXPECT_EQ(m.read(static_cast<uint16_t>(address)), 0) << address;
     m.write(0x7000, 5);
     m.write(0x7800, 6);
     EXPECT_EQ(m.read(0x8000), 5);
@@ -396,7 +397,7 @@ TEST_F(banked_machine_test, megarom_slots_show_the_pages_their_registers_chose) 
     EXPECT_EQ(byte->bank, 5);
     EXPECT_EQ(byte->offset, 0x123u);
     EXPECT_FALSE(m.bank_byte_at(0xc000));  // the RAM
-    m.write(0x8000, 9);  // the ROM keeps its byte
+    m.write(0x8000, 9);                    // the ROM keeps its byte
     EXPECT_EQ(m.read(0x8000), 5);
     EXPECT_TRUE(m.changed_since_mark());
     EXPECT_EQ(m.banks_held(), (bank_state{0, 0, 5, 6}));
@@ -427,7 +428,7 @@ TEST_F(banked_machine_test, msx_machine_switches_pages_where_its_cartridge_slot_
     setup.msx_bios.assign(0x8000, 0xb0);
     setup.cartridge = address_range{0x4000, 0xbfff};
     machine m(image, setup);
-    m.write(0x8000, 5);  // slot 0 is selected everywhere: the BIOS's, no mapper
+    m.write(0x8000, 5);        // slot 0 is selected everywhere: the BIOS's, no mapper
     m.write_port(0xa8, 0xd4);  // pages 1 and 2 from slot 1, the cartridge
     EXPECT_EQ(m.read(0x6000), 1);
     EXPECT_EQ(m.read(0x8000), 2);
@@ -435,7 +436,7 @@ TEST_F(banked_machine_test, msx_machine_switches_pages_where_its_cartridge_slot_
     m.write(0x4000, 6);  // konami's first page stays
     EXPECT_EQ(m.read(0x8000), 5);
     EXPECT_EQ(m.read(0x4000), 0);
-    m.write_port(0xa8, 0xf0);  // pages 1 and 2 from slot 0 and 3
+    m.write_port(0xa8, 0xf0);         // pages 1 and 2 from slot 0 and 3
     EXPECT_EQ(m.read(0x8000), 0x00);  // the RAM
     m.write_port(0xa8, 0xd4);
     EXPECT_EQ(m.read(0x8000), 5);  // the mapper kept its page
@@ -453,7 +454,7 @@ TEST_F(banked_machine_test, the_128k_names_the_bank_each_slot_shows) {
     EXPECT_EQ(m.bank_byte_at(0x4001)->bank, 5);
     EXPECT_EQ(m.bank_byte_at(0x8001)->bank, 2);
     EXPECT_FALSE(m.bank_byte_at(0x0001));  // the ROM
-    m.write_port(0x7ffd, 0x24);  // bank 4, and the lock
+    m.write_port(0x7ffd, 0x24);            // bank 4, and the lock
     m.write_port(0x7ffd, 0x01);
     EXPECT_EQ(m.bank_byte_at(0xc001)->bank, 4);
     EXPECT_EQ(m.banks_held(), (bank_state{5, 2, 4, NO_BANK}));
