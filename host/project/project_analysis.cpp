@@ -154,7 +154,9 @@ void project::run_emulation() {
     runs.tstates = settings.tstates;
     runs.entries =
         runs.setup.kind == machine_kind::msx ? msx_run_starts(program_, entries) : entries;
-    if (!entry_banks.empty()) {
+    if (runs.setup.kind != machine_kind::msx) {
+        runs.entry_banks = std::move(entry_banks);
+    } else if (!entry_banks.empty()) {
         // Each start keeps the bank of the entry it is (the reset has none).
         for (const uint16_t start : runs.entries) {
             const auto at = std::find(entries.begin(), entries.end(), start);
