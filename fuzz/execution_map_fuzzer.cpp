@@ -2,7 +2,8 @@
 // libFuzzer target for the execution-map reader: any content either reads
 // into addresses of 64 KiB, no more of them than it has lines (or, for a
 // bitmap, in ascending order), or is refused with one line naming the file
-// and line. Anything else aborts with a message.
+// and line, or for binary content that is no bitmap, the file alone.
+// Anything else aborts with a message.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         check_addresses(content, parse_execution_map(content, "fuzz.map"));
     } catch (const input_error& e) {
-        dir80_fuzz::check_line_message(e.what(), "fuzz.map");
+        const std::string_view message = e.what();
+        if (message.find(" bytes of binary data, and an execution bitmap holds ") !=
+            std::string_view::npos) {
+            dir80_fuzz::check_message(message, "fuzz.map: ");
+        } else {
+            dir80_fuzz::check_line_message(message, "fuzz.map");
+        }
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What every input loader promises, whatever bytes it is given: it loads
 // them into the 64 KiB image with its known blocks inside it, or it refuses
-// them with one input_error line that names the file; a warning or a note
-// is one line that names the file too. Anything else (another exception, a crash,
-// a sanitizer report) aborts the fuzz run.
+// them with one input_error line that names the file (and the line, for a
+// file of lines); a warning or a note is one line that names the file too.
+// Anything else (another exception, a crash, a sanitizer report) aborts the
+// fuzz run.
 #pragma once
 
 #include <exception>
@@ -39,13 +40,13 @@ void check_loader(Loader load, std::string_view content, const dir80_host::input
     try {
         load(content, request, program);
         check_program(program);
-        for (const std::string& note : program.notes) check_message(note, request.file + ": ");
+        for (const std::string& note : program.notes) check_file_message(note, request.file);
         std::istringstream lines(warnings.str());
         for (std::string line; std::getline(lines, line);) {
-            check_message(line, "dir80: warning: " + request.file + ": ");
+            check_file_message(line, "dir80: warning: " + request.file);
         }
     } catch (const dir80_host::input_error& e) {
-        check_message(e.what(), request.file + ": ");
+        check_file_message(e.what(), request.file);
     } catch (const std::exception& e) {
         broken(std::string("an exception other than input_error: ") + e.what());
     }

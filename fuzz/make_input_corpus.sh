@@ -57,3 +57,10 @@ seed symbol_file sdcc_map "" $fixtures/cpm_demo.map
 seed symbol_file sdcc_sym "" $fixtures/cpm_demo.sym
 seed symbol_file other_tools "" $fixtures/other_tools.sym
 seed symbol_file pasmo "" ../samples/sample.sym
+# The CP/M loader's other paths: nothing to load, the largest program
+# (0x0100-0xffff, hello.com padded with zeros) and one byte more than that.
+# scripts/fuzz lets the CP/M target's inputs grow that long.
+: >corpus/cpm_input/empty
+hello_size=$(wc -c <$fixtures/hello.com)
+{ cat $fixtures/hello.com; head -c $((0xff00 - hello_size)) /dev/zero; } >corpus/cpm_input/largest
+{ cat corpus/cpm_input/largest; printf '\0'; } >corpus/cpm_input/one_byte_too_many

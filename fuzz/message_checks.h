@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What every message a user can cause must look like, for the host's fuzz
 // targets: one line, naming its file first, short enough for a terminal
-// however long the text that caused it. A broken rule aborts, so that the
-// fuzzer keeps the input.
+// however long the text that caused it, with no control character. A
+// broken rule aborts, so that the fuzzer keeps the input.
 #pragma once
 
 #include <cstdio>
@@ -10,11 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "quoted_text.h"
+
 namespace dir80_fuzz {
 
-// A file's name, what is wrong and 80 characters of quoted text (the most a
-// message quotes of the user's text) fit easily.
-constexpr size_t MESSAGE_LIMIT = 256;
+// A file's name, what is wrong and the user's text it quotes: at most 80
+// characters a quote, and two quotes at most (a symbol file's skipped line,
+// 64 of them, and the word in it that is wrong) fit easily.
+constexpr size_t MESSAGE_LIMIT = 320;
 
 [[noreturn]] inline void broken(const std::string& what) {
     std::fprintf(stderr, "broken rule: %s\n", what.c_str());
@@ -29,6 +32,8 @@ inline void check_message(std::string_view message, std::string_view file) {
         broken("the message is more than one line: " + shown);
     if (message.size() > MESSAGE_LIMIT)
         broken("the message has " + std::to_string(message.size()) + " characters: " + shown);
+    if (dir80_host::has_control_character(message))
+        broken("the message holds a control character: " + dir80_host::spelled_out(shown));
 }
 
 // As above, for a message about one line of a text file: "FILE:LINE: ...".
@@ -43,6 +48,18 @@ inline void check_line_message(std::string_view message, std::string_view file) 
     }
     while (at < message.size() && message[at] >= '0' && message[at] <= '9') ++at;
     if (message.substr(at, 2) != ": ") broken("the message names no line: " + shown);
+}
+
+// A message about a file, "FILE: ..." or, for a file of lines (Intel HEX
+// read as a CP/M program), "FILE:LINE: ...".
+inline void check_file_message(std::string_view message, std::string_view file) {
+    const std::string with_colon = std::string(file) + ":";
+    if (message.substr(0, with_colon.size()) == with_colon && message.size() > with_colon.size() &&
+        message[with_colon.size()] >= '1' && message[with_colon.size()] <= '9') {
+        check_line_message(message, file);
+        return;
+    }
+    check_message(message, std::string(file) + ": ");
 }
 
 }  // namespace dir80_fuzz

@@ -6,6 +6,7 @@
 
 #include "errors.h"
 #include "image/numbers.h"
+#include "quoted_text.h"
 
 namespace dir80_host {
 
@@ -22,6 +23,15 @@ bool is_bitmap(std::string_view content) {
     return content.size() == BITMAP_SIZE &&
            !std::all_of(content.begin(), content.end(),
                         [](char c) { return is_text_byte(static_cast<unsigned char>(c)); });
+}
+
+// Binary content of another size: a control character that no text holds.
+// Bytes from 0x80 on may be UTF-8 in a comment.
+bool is_binary(std::string_view content) {
+    return std::any_of(content.begin(), content.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return !is_text_byte(byte) && byte < 0x80;
+    });
 }
 
 std::vector<uint16_t> bitmap_addresses(std::string_view content) {
@@ -60,15 +70,7 @@ std::optional<uint32_t> bare_hex(std::string_view field) {
     return value;
 }
 
-// The field as a message may quote it: short and printable, else nothing.
-std::string quoted(std::string_view field) {
-    constexpr size_t MAX_SHOWN = 24;
-    const bool printable = std::all_of(field.begin(), field.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
-    });
-    if (!printable || field.size() > MAX_SHOWN) return "the first field";
-    return "'" + std::string(field) + "'";
-}
+std::string quoted(std::string_view field) { return quoted_user_text(field); }
 
 struct map_line {
     size_t number;
@@ -100,6 +102,11 @@ std::vector<map_line> first_fields(std::string_view content) {
 
 std::vector<uint16_t> parse_execution_map(std::string_view content, const std::string& file) {
     if (is_bitmap(content)) return bitmap_addresses(content);
+    if (is_binary(content)) {
+        throw input_error(file + ": " + std::to_string(content.size()) +
+                          " bytes of binary data, and an execution bitmap holds " +
+                          std::to_string(BITMAP_SIZE) + " (a bit for each address)");
+    }
     const std::vector<map_line> lines = first_fields(content);
     const bool bare_is_hex = std::any_of(lines.begin(), lines.end(), [](const map_line& line) {
         return is_bare(line.first_field) && has_hex_letter(line.first_field);

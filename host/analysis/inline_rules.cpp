@@ -3,6 +3,7 @@
 
 #include "errors.h"
 #include "image/numbers.h"
+#include "quoted_text.h"
 
 namespace dir80_host {
 
@@ -11,12 +12,12 @@ namespace {
 constexpr uint32_t MAX_COUNT = 0xffff;
 
 [[noreturn]] void bad_rule(const std::string& flag, std::string_view text, const std::string& why) {
-    throw usage_error(flag + " '" + std::string(text) + "': " + why);
+    throw usage_error(flag + " " + quoted_user_text(text) + ": " + why);
 }
 
 uint16_t address_of(const std::string& flag, std::string_view text, std::string_view field) {
     const std::optional<uint32_t> value = parse_number(field);
-    if (!value) bad_rule(flag, text, "'" + std::string(field) + "' is not an address");
+    if (!value) bad_rule(flag, text, quoted_user_text(field) + " is not an address");
     if (*value > 0xffff) bad_rule(flag, text, hex16(*value) + " lies outside 0x0000-0xffff");
     return static_cast<uint16_t>(*value);
 }

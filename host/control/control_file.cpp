@@ -226,7 +226,7 @@ private:
         std::string_view text = line.substr(1);
         if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         if (last_text_) {
-            last_text_->more.push_back({line[0], std::string(text)});
+            last_text_->more.push_back({line[0], spelled_out(text)});
             return;
         }
         file_.warnings.push_back(control_line_prefix(file_, line_) + "a '" +
@@ -252,7 +252,7 @@ private:
         control_block& block = add(file_.blocks, raw);
         block.address = address(field, &block.bank);
         block.kind = kind;
-        block.text.first = std::string(title);
+        block.text.first = spelled_out(title);
         last_text_ = &block.text;
     }
 
@@ -265,7 +265,7 @@ private:
         sub.place = place();
         sub.paged_bank = paged_bank_;
         sub.kind = kind;
-        sub.comment.first = std::string(comment);
+        sub.comment.first = spelled_out(comment);
         const size_t comma = field.find(',');
         const std::string_view start = field.substr(0, comma);
         const std::string_view lengths =
@@ -301,7 +301,7 @@ private:
         control_comment& comment = add(file_.comments, raw);
         comment.letter = letter;
         comment.address = address(field, &comment.bank);
-        comment.text.first = std::string(text);
+        comment.text.first = spelled_out(text);
         last_text_ = &comment.text;
     }
 
@@ -313,7 +313,7 @@ private:
         control_comment& comment = add(file_.comments, raw);
         comment.letter = 'M';
         comment.address = address(parts[0], &comment.bank);
-        comment.text.first = std::string(text);
+        comment.text.first = spelled_out(text);
         if (parts.size() > 1 && !parts[1].empty()) {
             const std::optional<uint32_t> length = number(parts[1]);
             if (!length || *length == 0 || *length > ADDRESS_SPACE) {

@@ -69,7 +69,8 @@ private:
     std::string at_line(size_t line, size_t copied_by) const {
         std::string prefix = control_line_prefix(file_, line);
         if (copied_by != 0) {
-            prefix.insert(prefix.size() - 2, " (copied by the loop on line " + std::to_string(copied_by) + ")");
+            // After the line's place, so that "FILE:LINE: " still leads.
+            prefix += "copied by the loop on line " + std::to_string(copied_by) + ": ";
         }
         return prefix;
     }
@@ -283,8 +284,8 @@ private:
     void read_inline_rule(const control_setting& setting) {
         // A rule is a short word; anything longer is not one.
         if (setting.value.size() > MAX_RULE_LENGTH || setting.value.find_first_of(" \t") != std::string::npos) {
-            fail(setting.place.line, "@ inline: '" + setting.value.substr(0, MAX_RULE_LENGTH) +
-                                         "...' is not a rule (a count, until=BYTE, nul, bit7 or word)");
+            fail(setting.place.line, "@ inline: " + quoted_user_text(setting.value) +
+                                         " is not a rule (a count, until=BYTE, nul, bit7 or word)");
         }
         try {
             plan_.inline_rules.push_back(parse_inline_rule("inline", hex16(setting.address) + ":" + setting.value));

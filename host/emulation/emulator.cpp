@@ -187,21 +187,6 @@ bool emulator::stand_in_rom() const { return machine(image_, setup_).stand_in_ro
 
 void emulator::start_banks(const bank_state& banks) { next_banks_ = banks; }
 
-// The setup with the banks the next run starts with.
-machine_setup emulator::setup_of_run() const {
-    machine_setup setup = setup_;
-    for (size_t slot = 0; slot < MAX_SLOTS; ++slot) {
-        if (next_banks_[slot] != NO_BANK) setup.start_banks[slot] = next_banks_[slot];
-    }
-    // The 128K's banks follow its port 0x7ffd.
-    const bool paged = setup.banked && setup.banked->switching.mapper == mapper_kind::spectrum128;
-    if (paged && next_banks_[2] != NO_BANK) {
-        setup.paging = static_cast<uint8_t>((setup.paging & ~7u) |
-                                            (static_cast<uint32_t>(next_banks_[2]) & 7u));
-    }
-    return setup;
-}
-
 void emulator::see(const machine& m, uint16_t pc) {
     if (listed_[pc] != 0 && m.shows_image(pc)) {
         seen_[pc] |= listed_[pc] == (0x100u | m.read(pc)) ? SEEN_EXECUTED : SEEN_REWRITTEN;
@@ -220,7 +205,14 @@ void emulator::see(const machine& m, uint16_t pc) {
 run_report emulator::run(const cpu_registers& start, uint64_t limit,
                          const progress_report& progress,
                          std::chrono::milliseconds progress_every) {
-    machine_ = std::make_unique<machine>(image_, setup_of_run());
+    // One machine for every run, made once and restarted: a run from each of
+    // thousands of entries must not cost the making of thousands.
+    if (machine_) {
+        machine_->restart();
+    } else {
+        machine_ = std::make_unique<machine>(image_, setup_);
+    }
+    machine_->start_in(next_banks_);
     machine& m = *machine_;
     const uint32_t frame = frame_length(setup_.kind);
     const uint32_t interrupt = interrupt_length(setup_.kind);

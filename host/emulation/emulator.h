@@ -107,8 +107,7 @@ private:
     std::vector<uint8_t> bank_modified_;
     uint32_t bank_size_ = 0;
 
-    bank_state next_banks_ = UNKNOWN_BANKS;
-    machine_setup setup_of_run() const;
+    bank_state next_banks_ = UNKNOWN_BANKS;  // for the next runs, over the setup's
     // Records an instruction start at pc.
     void see(const machine& m, uint16_t pc);
     std::unique_ptr<machine> machine_;

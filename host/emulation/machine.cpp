@@ -48,12 +48,58 @@ machine::machine(const memory_image& image, const machine_setup& setup)
             break;
     }
     if (setup.banked) build_banks(setup);
-    if (!setup.read_only.empty()) {
-        read_only_.assign(memory_image::SIZE, 0);
-        for (const address_range& range : setup.read_only) {
-            std::fill(read_only_.begin() + range.first, read_only_.begin() + range.last + 1, 1);
+    // Read-only is a property of the physical byte, so that a bank shown at
+    // a second address is protected there too.
+    for (const address_range& range : setup.read_only) {
+        for (uint32_t address = range.first; address <= range.last; ++address) {
+            memory_.protect(image_place(static_cast<uint16_t>(address)));
         }
     }
+    memory_.keep_as_start();
+    start_ = {paging_, paging_locked_, msx_, secondary_, top_slot_, expanded_slot_at_top_,
+              mapper_ ? mapper_->state() : UNKNOWN_BANKS};
+}
+
+void machine::restart() {
+    memory_.restore();
+    paging_ = start_.paging;
+    paging_locked_ = start_.paging_locked;
+    msx_ = start_.msx;
+    secondary_ = start_.secondary;
+    top_slot_ = start_.top_slot;
+    expanded_slot_at_top_ = start_.expanded_slot_at_top;
+    if (mapper_) {
+        for (size_t slot = 0; slot < MAX_SLOTS; ++slot) mapper_->hold(slot, start_.banks[slot]);
+    }
+    changed_since_mark_ = false;
+}
+
+void machine::start_in(const bank_state& banks) {
+    if (mapper_) {
+        bool any = false;
+        for (size_t slot = 0; slot < mapper_->switching().slots.size(); ++slot) {
+            if (banks[slot] == NO_BANK) continue;
+            mapper_->hold(slot, banks[slot]);
+            any = true;
+        }
+        if (any) map_banks();
+        return;
+    }
+    // The 128K's bank at 0xc000 is the low bits of its port 0x7ffd.
+    if (kind_ == machine_kind::spectrum128 && !bank_stores_.empty() && banks[2] != NO_BANK) {
+        paging_ = static_cast<uint8_t>((paging_ & ~7u) | (static_cast<uint32_t>(banks[2]) & 7u));
+        map_spectrum128(paging_);
+    }
+}
+
+// The place of the image's byte for address, or where address shows now
+// when the image holds none there.
+physical_place machine::image_place(uint16_t address) const {
+    const int32_t page = image_pages_[address >> memory_map::PAGE_BITS];
+    if (page < 0) return memory_.place_of(address);
+    return {static_cast<uint16_t>(page >> 16),
+            static_cast<uint32_t>(page & 0xffff) * memory_map::PAGE_SIZE +
+                (address & memory_map::PAGE_MASK)};
 }
 
 void machine::image_in(uint32_t first_page, uint32_t count, uint16_t store, uint32_t offset) {
@@ -226,7 +272,7 @@ void machine::return_from_msx_hooks(const memory_image& image) {
     constexpr uint32_t FIRST_HOOK = 0xfd9a, LAST_HOOK_BYTE = 0xffc9;
     if (kind_ != machine_kind::msx) return;
     for (uint32_t address = FIRST_HOOK; address <= LAST_HOOK_BYTE; ++address) {
-        if (!image.loaded(address)) memory_.bytes_of(msx_ram_)[address] = RET;
+        if (!image.loaded(address)) memory_.poke({msx_ram_, address}, RET);
     }
 }
 
@@ -382,12 +428,10 @@ void machine::write_port(uint16_t port, uint8_t value) {
 std::vector<uint16_t> machine::changed_addresses() const {
     std::vector<uint16_t> result;
     for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
-        const int32_t page = image_pages_[address >> memory_map::PAGE_BITS];
-        if (page < 0) continue;
-        const physical_place place{static_cast<uint16_t>(page >> 16),
-                                   static_cast<uint32_t>(page & 0xffff) * memory_map::PAGE_SIZE +
-                                       (address & memory_map::PAGE_MASK)};
-        if (memory_.changed(place)) result.push_back(static_cast<uint16_t>(address));
+        if (image_pages_[address >> memory_map::PAGE_BITS] < 0) continue;
+        if (memory_.changed(image_place(static_cast<uint16_t>(address)))) {
+            result.push_back(static_cast<uint16_t>(address));
+        }
     }
     return result;
 }

@@ -62,8 +62,9 @@ struct machine_setup {
     // The primary slot register for a run that starts at a program's entry
     // rather than at the reset, which leaves the slots to the BIOS.
     uint8_t msx_entry_slots = 0xf0;
-    // Addresses, as the processor sees them, whose writes go nowhere: a ROM
-    // dump that probes for RAM by writing must not overwrite itself.
+    // Addresses whose bytes, as the image shows them there, no write
+    // changes: a ROM dump that probes for RAM by writing must not overwrite
+    // itself, through whatever address paging shows those bytes at.
     std::vector<address_range> read_only;
     // A program with banks: every bank, switched into its slots by the
     // mapper's registers (MSX MegaROMs on the plain machine or in the MSX's
@@ -103,9 +104,15 @@ public:
         }
         if (mapper_ && register_pages_[address >> memory_map::PAGE_BITS])
             switch_bank(address, value);
-        if (!read_only_.empty() && read_only_[address]) return;
         if (memory_.write(address, value)) changed_since_mark_ = true;
     }
+
+    // Back to the state the machine was made in, for the next run: in time
+    // proportional to the bytes the last run changed.
+    void restart();
+    // Of a program with banks: the slots that banks names (not NO_BANK)
+    // hold those banks, as a run from an entry in one of them starts.
+    void start_in(const bank_state& banks);
 
     uint8_t read_port(uint16_t port);
     void write_port(uint16_t port, uint8_t value);
@@ -196,11 +203,11 @@ private:
     // Records that the image's bytes for the 1 KiB pages from first_page on
     // are those of store from offset on.
     void image_in(uint32_t first_page, uint32_t count, uint16_t store, uint32_t offset);
+    physical_place image_place(uint16_t address) const;
 
     machine_kind kind_;
     memory_map memory_;
     std::array<int32_t, memory_map::PAGES> image_pages_{};  // store << 16 | store page, or -1
-    std::vector<uint8_t> read_only_;  // per address: declared ROM; empty: none
     // The 128K: its banks and ROMs as stores.
     std::array<uint16_t, 8> banks_{};
     std::array<uint16_t, 2> roms_{};
@@ -226,6 +233,17 @@ private:
     uint32_t bank_size_ = 0;
     std::optional<mapper_registers> mapper_;
     std::array<bool, memory_map::PAGES> register_pages_{};
+    // What restart() puts back besides the memory.
+    struct switching_state {
+        uint8_t paging = 0;
+        bool paging_locked = false;
+        msx_devices msx;
+        std::array<uint8_t, 4> secondary{};
+        uint8_t top_slot = 0;
+        bool expanded_slot_at_top = false;
+        bank_state banks = UNKNOWN_BANKS;  // the mapper's
+    };
+    switching_state start_;
 };
 
 }  // namespace dir80_host

@@ -51,6 +51,39 @@ void memory_map::show_nothing(uint32_t first_page, uint32_t count) {
     }
 }
 
+void memory_map::poke(const physical_place& place, uint8_t value) {
+    const uint32_t index = stores_[place.store].first + place.offset;
+    bytes_[index] = value;
+    if (!start_bytes_.empty()) poked_list_.push_back(index);
+}
+
+void memory_map::protect(const physical_place& place) {
+    if (protected_.empty()) protected_.assign(bytes_.size(), 0);
+    protected_[stores_[place.store].first + place.offset] = 1;
+}
+
+void memory_map::keep_as_start() {
+    start_bytes_ = bytes_;
+    start_read_ = read_;
+    start_write_ = write_;
+    start_places_ = places_;
+    for (const uint32_t index : changed_list_) changed_[index] = 0;
+    changed_list_.clear();
+}
+
+void memory_map::restore() {
+    for (const uint32_t index : changed_list_) {
+        bytes_[index] = start_bytes_[index];
+        changed_[index] = 0;
+    }
+    changed_list_.clear();
+    for (const uint32_t index : poked_list_) bytes_[index] = start_bytes_[index];
+    poked_list_.clear();
+    read_ = start_read_;
+    write_ = start_write_;
+    places_ = start_places_;
+}
+
 physical_place memory_map::place_of(uint16_t address) const {
     const physical_place& page = places_[address >> PAGE_BITS];
     return {page.store, page.offset + (address & PAGE_MASK)};

@@ -58,11 +58,27 @@ public:
         uint8_t* page = write_[address >> PAGE_BITS];
         if (page == nullptr) return false;
         const uint32_t offset = address & PAGE_MASK;
-        if (page[offset] == value) return false;
+        const size_t index = static_cast<size_t>(page - bytes_.data()) + offset;
+        if (page[offset] == value || (!protected_.empty() && protected_[index] != 0)) return false;
         page[offset] = value;
-        changed_[static_cast<size_t>(page - bytes_.data()) + offset] = 1;
+        if (changed_[index] == 0) {
+            changed_[index] = 1;
+            changed_list_.push_back(static_cast<uint32_t>(index));
+        }
         return true;
     }
+
+    // Sets the byte at place as the machine's own setting rather than the
+    // program's write: changed() does not tell of it, restore() undoes it.
+    void poke(const physical_place& place, uint8_t value);
+    // No write changes the byte at place, whatever address shows it.
+    void protect(const physical_place& place);
+    // Keeps the bytes and what every page shows, for restore(); no store
+    // may be added after it.
+    void keep_as_start();
+    // Back to what keep_as_start() kept, in time proportional to the bytes
+    // written since.
+    void restore();
 
     physical_place place_of(uint16_t address) const;
     // Whether a write has changed the byte at place since the store was filled.
@@ -80,9 +96,16 @@ private:
     std::vector<store_info> stores_;
     std::vector<uint8_t> bytes_;
     std::vector<uint8_t> changed_;  // per byte of bytes_
+    std::vector<uint32_t> changed_list_;  // the bytes changed_ marks, in turn
+    std::vector<uint32_t> poked_list_;
+    std::vector<uint8_t> protected_;  // per byte of bytes_; empty: none
+    std::vector<uint8_t> start_bytes_;
     std::array<uint8_t*, PAGES> read_{};
     std::array<uint8_t*, PAGES> write_{};
     std::array<physical_place, PAGES> places_{};
+    std::array<uint8_t*, PAGES> start_read_{};
+    std::array<uint8_t*, PAGES> start_write_{};
+    std::array<physical_place, PAGES> start_places_{};
     uint16_t nothing_ = 0;  // a page of 0xff that no write reaches
 };
 

@@ -16,6 +16,9 @@ namespace dir80_host {
 
 namespace {
 
+// Runs told one by one; the rest are counted by how they ended.
+constexpr size_t RUNS_TOLD = 16;
+
 // Where a run was, with the bank it ran where its slot is switched.
 std::string run_address_text(const machine& m, const emulation_request& request, uint16_t address) {
     const banked_image* banked = request.setup.banked;
@@ -25,13 +28,16 @@ std::string run_address_text(const machine& m, const emulation_request& request,
     return bank_address_text(byte->bank, address);
 }
 
-std::string how_it_ended(const run_report& report, const emulation_request& request,
-                         const machine& m) {
-    const uint64_t limit = request.tstates;
+// share: what the run was given; runs: how many share --emulate-for.
+std::string how_it_ended(const run_report& report, const emulation_request& request, uint64_t share,
+                         size_t runs, const machine& m) {
     const auto hex16 = [&](uint16_t address) { return run_address_text(m, request, address); };
     switch (report.end) {
         case run_end::time_bound:
-            return "stopped after " + std::to_string(limit) + " T-states (--emulate-for)";
+            if (runs == 1) {
+                return "stopped after " + std::to_string(share) + " T-states (--emulate-for)";
+            }
+            return "stopped at its share of --emulate-for, " + std::to_string(share) + " T-states";
         case run_end::halted:
             return "halt at " + hex16(report.end_address) + " with nothing to end it";
         case run_end::endless_loop:
@@ -46,6 +52,28 @@ std::string how_it_ended(const run_report& report, const emulation_request& requ
 
     }
     return {};
+}
+
+// "200 halted, 40 at their share's end": how the runs not told one by one
+// ended, each kind once.
+std::string endings_of(const std::vector<run_end>& endings) {
+    const struct {
+        run_end end;
+        const char* text;
+    } kinds[] = {
+        {run_end::halted, "halted"},
+        {run_end::endless_loop, "in an endless loop"},
+        {run_end::program_exit, "returned to the system"},
+        {run_end::nop_slide, "ran astray into nops"},
+        {run_end::time_bound, "stopped at their share"},
+    };
+    std::string text;
+    for (const auto& kind : kinds) {
+        const auto count = std::count(endings.begin(), endings.end(), kind.end);
+        if (count == 0) continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind.text;
+    }
+    return text;
 }
 
 struct run_start {
@@ -156,8 +184,23 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
                  << " of " << limit << " T-states" << (terminal ? "\r" : "\n") << std::flush;
         progress_shown = true;
     };
-    for (const run_start& begin : starts) {
+    // One budget for every run: each gets an equal share of what is left,
+    // so that what a short run leaves goes to the runs after it. A run may
+    // pass its share by its last instruction and an interrupt.
+    uint64_t left = request.tstates;
+    uint64_t spent = 0;
+    std::vector<run_end> untold;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const run_start& begin = starts[i];
         const cpu_registers& start = begin.registers;
+        if (left == 0) {
+            messages << "dir80: emulation: the " << request.tstates
+                     << " T-states of --emulate-for ran out before the runs from "
+                     << starts.size() - i << (starts.size() - i == 1 ? " entry" : " entries")
+                     << ", the first " << start_text(begin, request) << ", which are not emulated\n";
+            break;
+        }
+        const uint64_t share = std::max<uint64_t>(1, left / (starts.size() - i));
         bdos.restart();
         bank_state banks = UNKNOWN_BANKS;
         if (begin.bank != NO_BANK) {
@@ -165,22 +208,40 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
             if (slot >= 0) banks[static_cast<size_t>(slot)] = begin.bank;
         }
         machine_runs.start_banks(banks);
-        const run_report report = machine_runs.run(start, request.tstates, progress);
+        const run_report report = machine_runs.run(start, share, progress);
         if (terminal && progress_shown) messages << "\033[K";
         progress_shown = false;
-        messages << "dir80: emulation from " << start_text(begin, request) << " ("
-                 << name_of(request.setup.kind) << "): " << report.instructions << " instructions, "
-                 << report.tstates << " T-states; "
-                 << how_it_ended(report, request, *machine_runs.last_machine()) << '\n';
+        spent += report.tstates;
+        left -= std::min(left, report.tstates);
         if (findings.runs == 0)
             findings.first_run_end = end_state(*machine_runs.last_machine(), report);
+        if (report.end == run_end::halted) findings.final_halts.push_back(report.end_address);
+        ++findings.runs;
+        if (i >= RUNS_TOLD) {
+            untold.push_back(report.end);
+            continue;
+        }
+        messages << "dir80: emulation from " << start_text(begin, request) << " ("
+                 << name_of(request.setup.kind) << "): " << report.instructions
+                 << (report.instructions == 1 ? " instruction, " : " instructions, ")
+                 << report.tstates << " T-states; "
+                 << how_it_ended(report, request, share, starts.size(),
+                                 *machine_runs.last_machine())
+                 << '\n';
         if (request.show_console && request.setup.cpm_program) {
             const std::string& output = bdos.console_output();
             messages << "dir80: console output of the run from " << hex16(start.pc)
                      << (output.empty() ? ": none\n" : ":\n") << console_lines(output);
         }
-        if (report.end == run_end::halted) findings.final_halts.push_back(report.end_address);
-        ++findings.runs;
+    }
+    if (!untold.empty()) {
+        messages << "dir80: emulation: " << untold.size() << " more "
+                 << (untold.size() == 1 ? "run: " : "runs: ") << endings_of(untold) << '\n';
+    }
+    if (starts.size() > 1) {
+        messages << "dir80: emulation: " << findings.runs << (findings.runs == 1 ? " run" : " runs")
+                 << " spent " << spent << " of the " << request.tstates
+                 << " T-states of --emulate-for\n";
     }
     findings.executed = machine_runs.executed();
     findings.modified = machine_runs.modified();

@@ -23,7 +23,7 @@ constexpr uint64_t DEFAULT_EMULATION_TSTATES = 50000000;
 
 struct emulation_request {
     machine_setup setup;
-    uint64_t tstates = DEFAULT_EMULATION_TSTATES;  // per run
+    uint64_t tstates = DEFAULT_EMULATION_TSTATES;  // for all runs together
     // Loaded addresses, and on the MSX 0x0000, the reset, which runs the BIOS.
     std::vector<uint16_t> entries;
     // Of a program with banks (setup.banked): per entry, the bank of its
@@ -64,10 +64,13 @@ struct emulation_findings {
 // Runs from the snapshot's PC first, when it lies in the image, then from
 // each other entry; a run from an entry other than the snapshot's PC starts
 // with the snapshot's other registers, or without one with every register
-// zero. Tells messages how each run ended (and with show_console what the
-// program wrote to the console), a long run's progress once a second, and
-// what it could not do: a PC outside the image, a Spectrum without its ROM,
-// code run from bytes the program wrote.
+// zero. The runs share request.tstates: each gets an equal share of what
+// the runs before it left. Tells messages how each run ended (the first
+// few one by one, the rest counted; with show_console what the program
+// wrote to the console), how the T-states were spent, a long run's
+// progress once a second, and what it could not do: a PC outside the
+// image, a Spectrum without its ROM, code run from bytes the program
+// wrote, entries left when the T-states ran out.
 emulation_findings emulate_program(const memory_image& image, const emulation_request& request,
                                    std::ostream& messages);
 

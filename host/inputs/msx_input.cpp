@@ -127,6 +127,11 @@ void load_msx_cartridge(std::string_view content, const input_request& request,
         const uint16_t address = word_at(content, field.offset);
         if (address == 0) continue;
         any = true;
+        if (content.size() == HEADER_SIZE) {
+            throw input_error(file + ": the MSX cartridge header's " + field.name + " address " +
+                              hex16(address) +
+                              " lies outside the cartridge, which holds nothing past its header");
+        }
         if (address < origin + HEADER_SIZE || address >= end) {
             throw input_error(file + ": the " + what + " header's " + field.name + " address " +
                               hex16(address) + " lies outside the " +

@@ -202,6 +202,14 @@ void load_snapshot(std::string_view content, const input_request& request,
                           ": dir80 reads .sna, .z80 and .szx snapshots only; convert this one "
                           "with snapconv (fuse-emulator-utils)");
     }
+    // libspectrum's .z80 reader reads past the end of a file shorter than
+    // the format's 30-byte header (.slt files are .z80 ones too).
+    constexpr size_t Z80_HEADER = 30;
+    if (type == LIBSPECTRUM_ID_SNAPSHOT_Z80 && content.size() < Z80_HEADER) {
+        throw input_error(request.file + ": not a readable snapshot: " +
+                          std::to_string(content.size()) + " bytes, shorter than the " +
+                          std::to_string(Z80_HEADER) + "-byte header of a .z80 snapshot");
+    }
     const snap_pointer snap(spectrum.snap_alloc(), snap_free{&spectrum});
     if (spectrum.snap_read(snap.get(), spectrum_bytes(content), content.size(), type,
                            request.file.c_str()) != LIBSPECTRUM_ERROR_NONE) {

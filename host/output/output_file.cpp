@@ -13,6 +13,8 @@
 
 #include "errors.h"
 #include "inputs/file_reading.h"
+#include "output/link_following.h"
+#include "output/signal_cleanup.h"
 
 namespace dir80_host {
 
@@ -54,40 +56,83 @@ bool write_text(int fd, const output_file& output) {
     return error == 0;
 }
 
+// The whole text, made where the output streams: a file rewritten in place
+// has its space reserved for all of it first.
+std::string whole_text(const output_file& output) {
+    if (!output.stream) return output.text;
+    std::string text;
+    output.stream([&](std::string_view piece) { text += piece; });
+    return text;
+}
+
+enum class way {
+    replace,   // a temporary beside it, renamed over it
+    in_place,  // a regular file that a rename would change otherwise, rewritten
+    device,    // a device or a pipe, only written to
+};
+
 // One output on its way: where it goes, and how.
 struct pending {
     const output_file* output = nullptr;
-    std::string target;     // the file itself, a link followed
-    bool in_place = false;  // a device or pipe, written where it stands
+    std::string target;  // the file itself, every link followed
+    way how = way::replace;
     std::optional<struct stat> existing;
-    std::string temporary;  // for a regular file, once made
+    std::string temporary;  // for a replaced file, once made
+    int fd = -1;            // for a file written in place, opened when planned
 };
 
-std::optional<struct stat> status_of(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return status;
-    if (errno != ENOENT) cannot(path, "write", errno);
-    return std::nullopt;
+std::string folder_of(const std::string& target) {
+    const fs::path parent = fs::path(target).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// A file that a rename would not leave as it was, or could not replace:
+// its other names (hard links) would keep the old text, its set-id bits or
+// its owner would be lost, or its folder is not the user's to change.
+bool rewritten_in_place(const struct stat& file, const std::string& target) {
+    return file.st_nlink > 1 || (file.st_mode & (S_ISUID | S_ISGID)) != 0 ||
+           file.st_uid != ::geteuid() ||
+           ::faccessat(AT_FDCWD, folder_of(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+// Opens a regular file to be written in place, without changing it yet,
+// so that a file the user may not write is refused before anything is.
+void open_in_place(pending& p) {
+    p.fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (p.fd < 0) cannot(p.output->path, "open", errno);
+    struct stat opened {};
+    if (::fstat(p.fd, &opened) != 0) cannot(p.output->path, "open", errno);
+    if (opened.st_dev != p.existing->st_dev || opened.st_ino != p.existing->st_ino) {
+        throw input_error(p.output->path + ": cannot write: the file changed while dir80 ran");
+    }
 }
 
 pending plan(const output_file& output) {
     pending p;
     p.output = &output;
-    p.target = output.path;
-    struct stat link {};
-    if (::lstat(output.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // Replacing a link would cut it; its target is what gets written.
-        std::error_code error;
-        const fs::path resolved = fs::weakly_canonical(output.path, error);
-        if (error) cannot(output.path, "follow the link", error.value());
-        p.target = resolved.string();
+    p.target = followed_path(output.path);
+    struct stat status {};
+    if (::stat(p.target.c_str(), &status) == 0) {
+        p.existing = status;
+    } else if (errno != ENOENT) {
+        cannot(output.path, "write", errno);
     }
-    p.existing = status_of(p.target);
-    if (p.existing) {
-        if (S_ISDIR(p.existing->st_mode)) cannot(output.path, "write", EISDIR);
-        p.in_place = !S_ISREG(p.existing->st_mode);
+    if (!p.existing) return p;
+    if (S_ISDIR(p.existing->st_mode)) cannot(output.path, "write", EISDIR);
+    if (!S_ISREG(p.existing->st_mode)) {
+        p.how = way::device;
+    } else if (rewritten_in_place(*p.existing, p.target)) {
+        p.how = way::in_place;
     }
     return p;
+}
+
+// The path without . and .. (its links are followed already), or as it is
+// when a part of it cannot be read: the write then fails with the reason.
+fs::path canonical_or_as_given(const std::string& path) {
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? fs::path(path) : canonical;
 }
 
 void refuse_clashes(const std::vector<pending>& plans) {
@@ -109,16 +154,11 @@ void refuse_clashes(const std::vector<pending>& plans) {
             const bool same_file = p.existing && q.existing &&
                                    p.existing->st_dev == q.existing->st_dev &&
                                    p.existing->st_ino == q.existing->st_ino;
-            if (same_file || fs::weakly_canonical(p.target) == fs::weakly_canonical(q.target)) {
+            if (same_file || canonical_or_as_given(p.target) == canonical_or_as_given(q.target)) {
                 throw usage_error(p.output->path + ": named for two outputs");
             }
         }
     }
-}
-
-std::string folder_of(const std::string& target) {
-    const fs::path parent = fs::path(target).parent_path();
-    return parent.empty() ? "." : parent.string();
 }
 
 // The permissions a new file gets: what the user's umask leaves of rw-rw-rw-.
@@ -129,20 +169,30 @@ mode_t new_file_mode() {
 }
 
 // Writes the text to a new temporary file beside the target and flushes it
-// to the disk. The temporary is recorded before anything can fail, so that
-// it is removed on the way out.
-void write_temporary(pending& p) {
+// to the disk. The temporary is remembered before anything can fail or a
+// signal can come, so that it is removed on the way out. A file whose
+// group the temporary cannot take is written in place instead.
+void write_temporary(pending& p, temporaries_on_signal& on_signal) {
     const std::string name = fs::path(p.target).filename().string();
-    std::string pattern = folder_of(p.target) + "/." + name + ".dir80-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) cannot(p.output->path, "create", errno);
-    p.temporary = pattern;
+    int fd = -1;
+    {
+        const signals_held held;
+        std::string pattern = folder_of(p.target) + "/." + name + ".dir80-XXXXXX";
+        fd = ::mkstemp(pattern.data());
+        if (fd < 0) cannot(p.output->path, "create", errno);
+        p.temporary = pattern;
+        on_signal.remember(p.temporary);
+    }
     const mode_t mode =
         p.existing ? static_cast<mode_t>(p.existing->st_mode & 07777) : new_file_mode();
     bool ok = ::fchmod(fd, mode) == 0;
-    if (ok && p.existing && ::geteuid() == 0) {
-        // Root keeps the file's owner; for others the owner is theirs anyway.
-        ok = ::fchown(fd, p.existing->st_uid, p.existing->st_gid) == 0;
+    struct stat made {};
+    if (ok && p.existing && ::fstat(fd, &made) == 0 && made.st_gid != p.existing->st_gid &&
+        ::fchown(fd, static_cast<uid_t>(-1), p.existing->st_gid) != 0) {
+        ::close(fd);
+        p.how = way::in_place;
+        open_in_place(p);
+        return;
     }
     ok = ok && write_text(fd, *p.output) && ::fsync(fd) == 0;
     const int error = errno;
@@ -150,7 +200,33 @@ void write_temporary(pending& p) {
     if (!ok) cannot(p.output->path, "write", error);
 }
 
-void write_in_place(const pending& p) {
+// Rewrites a regular file from its start, its space reserved first so that
+// a full disk shows before a byte of it changes; with the signals held, so
+// that the file is never left half written by one.
+void rewrite_in_place(const pending& p) {
+    const std::string text = whole_text(*p.output);
+    const signals_held held;
+    if (!text.empty() &&
+        ::fallocate(p.fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(text.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        cannot(p.output->path, "write", errno);
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written =
+            ::pwrite(p.fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            cannot(p.output->path, "write", errno);
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (::ftruncate(p.fd, static_cast<off_t>(text.size())) != 0 || ::fsync(p.fd) != 0) {
+        cannot(p.output->path, "write", errno);
+    }
+}
+
+void write_to_device(const pending& p) {
     // No O_TRUNC and no O_CREAT: a device or pipe is only written to.
     const int fd = ::open(p.target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) cannot(p.output->path, "open", errno);
@@ -165,19 +241,28 @@ void write_standard_output(const output_file& output) {
     if (!write_text(STDOUT_FILENO, output)) cannot("standard output", "write", errno);
 }
 
-class temporaries {
+// However write_outputs ends: the temporaries left are removed and the
+// files opened are closed.
+class leftovers {
 public:
-    explicit temporaries(std::vector<pending>& plans) : plans_(plans) {}
-    ~temporaries() {
-        for (const pending& p : plans_) {
-            if (!p.temporary.empty()) ::unlink(p.temporary.c_str());
+    leftovers(std::vector<pending>& plans, temporaries_on_signal& on_signal)
+        : plans_(plans), on_signal_(on_signal) {}
+    ~leftovers() {
+        const signals_held held;
+        for (pending& p : plans_) {
+            if (!p.temporary.empty()) {
+                ::unlink(p.temporary.c_str());
+                on_signal_.forget(p.temporary);
+            }
+            if (p.fd >= 0) ::close(p.fd);
         }
     }
-    temporaries(const temporaries&) = delete;
-    temporaries& operator=(const temporaries&) = delete;
+    leftovers(const leftovers&) = delete;
+    leftovers& operator=(const leftovers&) = delete;
 
 private:
     std::vector<pending>& plans_;
+    temporaries_on_signal& on_signal_;
 };
 
 }  // namespace
@@ -196,19 +281,30 @@ void write_outputs(const std::vector<output_file>& outputs) {
     }
     refuse_clashes(files);
 
-    const temporaries cleanup(files);
+    temporaries_on_signal on_signal;
+    const leftovers cleanup(files, on_signal);
     for (pending& p : files) {
-        if (!p.in_place) write_temporary(p);
+        if (p.how == way::in_place) open_in_place(p);
+    }
+    for (pending& p : files) {
+        if (p.how == way::replace) write_temporary(p, on_signal);
+    }
+    // Every text is complete and on the disk beside its target: now the
+    // targets change.
+    for (const pending& p : files) {
+        if (p.how == way::device) write_to_device(p);
     }
     for (const pending& p : files) {
-        if (p.in_place) write_in_place(p);
+        if (p.how == way::in_place) rewrite_in_place(p);
     }
     if (to_standard_output) write_standard_output(*to_standard_output);
+    const signals_held held;
     for (pending& p : files) {
-        if (p.in_place) continue;
+        if (p.how != way::replace) continue;
         if (::rename(p.temporary.c_str(), p.target.c_str()) != 0) {
             cannot(p.output->path, "replace", errno);
         }
+        on_signal.forget(p.temporary);
         p.temporary.clear();
     }
 }

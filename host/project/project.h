@@ -83,6 +83,7 @@ public:
     void set_comment(uint16_t address, const std::string& text);
     void add_entry(uint16_t address);
     void add_inline_rule(const inline_rule& rule);
+    void add_dispatch_rule(const dispatch_rule& rule);
 
     // The image; of a program with banks, its fixed part.
     const memory_image& image() const { return program_.image; }

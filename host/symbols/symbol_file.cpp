@@ -263,6 +263,12 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     files_.push_back(file);
     skipped_lines skipped;
     size_t defined = 0;
+    // Some editors begin a UTF-8 file with a byte order mark, as they do a
+    // control file.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     if (const std::optional<std::vector<sdcc_entry>> entries = read_sdcc_symbols(text)) {
         for (const sdcc_entry& entry : *entries) {
             take(entry.parsed, entry.text, file_index, entry.line, skipped, defined);
@@ -294,7 +300,9 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     if (skipped.count == 0) return;
     const std::string first_where = place(file_index, skipped.first_line);
     if (defined == 0) throw input_error(first_where + ": " + skipped.first_message);
-    const std::string line = quoted_user_text(skipped.first_text);
+    // The line is quoted short: the message quotes its reason too.
+    constexpr size_t SKIPPED_LINE_SHOWN = 64;
+    const std::string line = quoted_user_text(skipped.first_text, SKIPPED_LINE_SHOWN);
     if (skipped.count == 1) {
         warn(first_where + ": skipped " + line + ": " + skipped.first_message);
     } else {

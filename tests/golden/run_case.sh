@@ -12,10 +12,13 @@
 # /dev/null), and CASE.setup (if any) is sourced in the scratch folder
 # before the run: it may make files (devices, a mounted file system), add to
 # the array args, set stdin_command to a command whose output is piped in,
-# and define a function teardown, which runs however the case ends. A setup
-# that cannot run here (it needs root) prints why and exits 77: the case is
-# skipped. Files the run wrote, changed or removed anywhere in the scratch
-# folder are part of what it did.
+# and define functions: teardown, which runs however the case ends;
+# run_program, which runs instead of dir80 as run_program DIR80 ARGS...
+# (to run it as another user, or to send it a signal while it writes);
+# report, whose output after the run (a file's mode, owner or inode) is part
+# of what the run did. A setup that cannot run here (it needs root) prints
+# why and exits 77: the case is skipped. Files the run wrote, changed or
+# removed anywhere in the scratch folder are part of what it did.
 #
 # With DIR80_RECORD=1 the .out file is rewritten from this run instead.
 set -euo pipefail
@@ -56,6 +59,8 @@ snapshot() {
     find . -type f -size +1023k -printf '%P f %s %T@ %i\n') | sort
 }
 before=$(snapshot)
+runner=()
+if declare -F run_program >/dev/null; then runner=(run_program); fi
 status=0
 if [ -n "$stdin_command" ]; then
   (cd "$scratch/case" && $stdin_command | "$program" "${args[@]}" >"$scratch/stdout" 2>"$scratch/stderr") ||
@@ -64,10 +69,12 @@ if [ -n "$stdin_command" ]; then
   status=$(cd "$scratch/case" && set +o pipefail && $stdin_command 2>/dev/null |
     "$program" "${args[@]}" >/dev/null 2>&1; echo "${PIPESTATUS[1]}")
 else
-  (cd "$scratch/case" && "$program" "${args[@]}" <"$stdin_file" >"$scratch/stdout" 2>"$scratch/stderr") ||
+  (cd "$scratch/case" && "${runner[@]}" "$program" "${args[@]}" <"$stdin_file" >"$scratch/stdout" 2>"$scratch/stderr") ||
     status=$?
 fi
 after=$(snapshot)
+report_text=""
+if declare -F report >/dev/null; then report_text=$(cd "$scratch/case" && report); fi
 
 {
   echo "exit $status"
@@ -93,6 +100,10 @@ after=$(snapshot)
                   else if (before[$1] != $0) print "changed", $1, $2 }
                 END { for (name in before) if (!(name in after)) print "removed", name }' \
              <(echo "$before") <(echo "$after") | sort -k2)
+  if [ -n "$report_text" ]; then
+    echo "--- report"
+    echo "$report_text"
+  fi
 } >"$scratch/actual"
 
 if [ "${DIR80_RECORD:-0}" = 1 ]; then

@@ -156,10 +156,12 @@ A bad line ends the run with FILE:LINE and what is wrong. --write-ctl FILE
 writes the analysis as a control file that gives the same listing back.
 
 Emulation: --emulate runs the program in libz80ex from each entry, once
-each, and traces from every instruction start it executes. A run ends after
---emulate-for T-states, at a halt that no interrupt can end, in an endless
-loop, or when a CP/M program returns. --machine plain (the default) is all
-RAM with ports that read 0xff; spectrum48 and spectrum128 keep 0x0000-0x3fff
+each, and traces from every instruction start it executes. The runs share
+--emulate-for T-states (50 million unless given): each run gets an equal
+share of what is left, so that what one does not use goes to the runs after
+it. A run ends when its share is spent, at a halt that no interrupt can
+end, in an endless loop, or when a CP/M program returns. --machine plain
+(the default) is all RAM with ports that read 0xff; spectrum48 and spectrum128 keep 0x0000-0x3fff
 read-only, interrupt every frame and (128K) page through port 0x7ffd; msx is
 an MSX1 with C-BIOS (Debian's cbios) or the BIOS --rom gives in slot 0, the
 cartridge in slot 1, RAM in slot 3-0, its video processor's interrupt: a
@@ -176,8 +178,9 @@ fetches and port reads, and traces what ran. --write-snapshot FILE.z80 or
 FILE.szx writes the machine as loaded, read, or (--emulate) as the first
 run left it.
 --read-only FIRST-LAST makes more memory ROM (a ROM dump that probes for RAM
-by writing). The listing shows the loaded bytes and notes those the program
-changed.
+by writing): the bytes the range shows when a run starts, wherever paging
+shows them later. The listing shows the loaded bytes and notes those the
+program changed.
 --write-execution-map FILE saves the starts, one 0xADDR a line. --show-origin
 adds a column: traced, guessed, mapped or emulated.
 
@@ -268,6 +271,57 @@ tape_block_choice tape_block_of(const std::string& text) {
 
 }  // namespace
 
+// "--entry=" gives the option an empty value, as "--entry ''" does; the
+// parser would take the next argument for the value instead.
+std::vector<std::string> with_empty_values_apart(const CLI::App& app, int argc,
+                                                 const char* const* argv) {
+    std::vector<std::string> arguments;
+    bool options_end = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        options_end = options_end || argument == "--";
+        const size_t equals = argument.find('=');
+        if (i > 0 && !options_end && argument.rfind("--", 0) == 0 &&
+            equals + 1 == argument.size()) {
+            const CLI::Option* option = app.get_option_no_throw(argument.substr(0, equals));
+            if (option != nullptr && option->get_type_size() != 0) {
+                arguments.push_back(argument.substr(0, equals));
+                arguments.emplace_back();
+                continue;
+            }
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+// What a flag excludes or needs, checked by the flag's value: a flag given
+// as --linear=0 is off, and excludes nothing.
+struct flag_values {
+    bool entries, linear, assembly, references, page, origin_column, emulate, load, no_load,
+        show_console;
+};
+
+void check_flag_conflicts(const CLI::App& app, const flag_values& flags) {
+    const auto excludes = [](const char* first, const char* second) {
+        throw usage_error(std::string(first) + " excludes " + second + " (see --help)");
+    };
+    if (flags.linear && flags.entries) excludes("--linear", "--entry");
+    if (flags.linear && flags.emulate) excludes("--linear", "--emulate");
+    if (flags.assembly && flags.references) excludes("--asm", "--refs");
+    if (flags.assembly && flags.page) excludes("--asm", "--html");
+    if (flags.assembly && flags.origin_column) excludes("--asm", "--show-origin");
+    if (flags.references && flags.page) excludes("--refs", "--html");
+    if (flags.load && flags.no_load) excludes("--load", "--no-load");
+    if (flags.emulate) return;
+    for (const char* option : {"--read-only", "--console-input"}) {
+        if (app.count(option) > 0) {
+            throw usage_error(std::string(option) + " requires --emulate (see --help)");
+        }
+    }
+    if (flags.show_console) throw usage_error("--show-console requires --emulate (see --help)");
+}
+
 command_line parse_command_line(int argc, const char* const* argv) {
     CLI::App app{"dir80: lists Z80 machine code as assembly, through the dir80 module.", "dir80"};
     app.footer(FOOTER);
@@ -339,13 +393,10 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_option("--length", length, "Number of bytes to list from --start (instead of --end)")
         ->type_name("N")
         ->excludes(end_option);
-    auto* entry_option =
-        app.add_option("--entry", entries, "Trace code from ADDR; the rest is data")
-            ->type_name("ADDR");
-    auto* linear_flag = app.add_flag("--linear", result.project.analysis.linear,
+    app.add_option("--entry", entries, "Trace code from ADDR; the rest is data")->type_name("ADDR");
+    app.add_flag("--linear", result.project.analysis.linear,
                  "Decode every address in turn, without tracing from the inputs' entries (not with "
-                 "--entry)")
-        ->excludes(entry_option);
+                 "--entry)");
     app.add_option("--ctl", result.project.control_file,
                    "Read a control file (SkoolKit's ctl format): blocks, labels, comments")
         ->type_name("FILE");
@@ -373,12 +424,9 @@ command_line parse_command_line(int argc, const char* const* argv) {
     app.add_flag("--no-xrefs", no_xrefs, "Leave out who refers to each label");
     app.add_flag("--data-labels", result.project.analysis.data_labels,
                  "Label what register-pair loads load, as data_XXXX");
-    auto* assembly_flag =
-        app.add_flag("--asm", assembly, "Write assembler source, not a listing");
-    auto* references_flag =
-        app.add_flag("--refs", result.project.output.listing.references,
-                     "Append each instruction's code and data reference (not with --asm)")
-            ->excludes(assembly_flag);
+    app.add_flag("--asm", assembly, "Write assembler source, not a listing");
+    app.add_flag("--refs", result.project.output.listing.references,
+                 "Append each instruction's code and data reference (not with --asm)");
     auto* output_option = app.add_option("-o,--output", result.output_file,
                                          "Write the listing or source to FILE (- or none: standard output)")
                               ->type_name("FILE");
@@ -386,8 +434,6 @@ command_line parse_command_line(int argc, const char* const* argv) {
         app.add_option("--html", result.html_file,
                        "Write a browsable HTML page to FILE (not with --asm, --refs or -o)")
             ->type_name("FILE")
-            ->excludes(assembly_flag)
-            ->excludes(references_flag)
             ->excludes(output_option);
     app.add_option("--write-symbols", result.symbols_output,
                    "Write every label to FILE as NAME: equ 0xVALUE lines")
@@ -405,23 +451,21 @@ command_line parse_command_line(int argc, const char* const* argv) {
         ->type_name("PATH");
     std::string machine, emulate_for;
     std::vector<std::string> read_only_spans;
-    auto* emulate_flag = app.add_flag("--emulate", result.project.emulation.emulate,
-                                      "Run each entry in a Z80 emulator; trace what runs")
-                             ->excludes(linear_flag);
+    app.add_flag("--emulate", result.project.emulation.emulate,
+                 "Run each entry in a Z80 emulator; trace what runs");
     app.add_option("--machine", machine,
                    "Machine to emulate or load a tape on: plain, spectrum48, spectrum128 or msx "
                    "(an MSX1 with C-BIOS, or the BIOS --rom gives)")
         ->type_name("NAME");
     app.add_option("--emulate-for", emulate_for,
-                   "T-states per emulated run (default 50000000); without --emulate, for "
-                   "loading a tape or playing back a recording")
+                   "T-states for all emulated runs, shared between the entries (default "
+                   "50000000); without --emulate, for loading a tape or playing back a recording")
         ->type_name("T");
     bool load = false, no_load = false;
-    auto* load_flag = app.add_flag("--load", load,
-                                   "Run a tape through its own loaders on the emulated Spectrum "
-                                   "(the default when a ROM is there)");
-    app.add_flag("--no-load", no_load, "Read a tape's CODE files by their headers instead")
-        ->excludes(load_flag);
+    app.add_flag("--load", load,
+                 "Run a tape through its own loaders on the emulated Spectrum (the default when a "
+                 "ROM is there)");
+    app.add_flag("--no-load", no_load, "Read a tape's CODE files by their headers instead");
     app.add_option("--rzx", result.project.emulation.recording,
                    "Play back an input recording (RZX) from its snapshot; trace what ran")
         ->type_name("FILE");
@@ -430,31 +474,30 @@ command_line parse_command_line(int argc, const char* const* argv) {
         ->type_name("FILE");
     app.add_option("--read-only", read_only_spans,
                    "Emulated writes to FIRST-LAST go nowhere, as to ROM")
-        ->type_name("RANGE")
-        ->needs(emulate_flag);
+        ->type_name("RANGE");
     app.add_option("--console-input", result.project.emulation.console_input,
                    "What an emulated CP/M program reads from the console (a line feed is a "
                    "carriage return; after the text, CTRL-Z)")
-        ->type_name("TEXT")
-        ->needs(emulate_flag);
+        ->type_name("TEXT");
     app.add_flag("--show-console", result.project.emulation.show_console,
-                 "Write what an emulated CP/M program writes to the console to stderr")
-        ->needs(emulate_flag);
+                 "Write what an emulated CP/M program writes to the console to stderr");
     app.add_option("--write-execution-map", result.execution_map_output,
                    "Write the emulated instruction starts to FILE (with --emulate or --rzx)")
         ->type_name("FILE");
     app.add_flag("--show-origin", result.project.output.listing.origin_column,
-                 "Show how each instruction was found")
-        ->excludes(assembly_flag);
+                 "Show how each instruction was found");
 
     apply_option_conventions(app, 30);
+    const std::vector<std::string> arguments = with_empty_values_apart(app, argc, argv);
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::Success& e) {
         return {std::nullopt, app.exit(e)};
     } catch (const CLI::ParseError& e) {
         // The parser's message may quote the whole of what the user wrote.
-        std::string message = e.what();
+        std::string message = spelled_out(e.what());
         constexpr size_t shown = QUOTED_TEXT_LIMIT + 48;
         if (message.size() > shown) message = message.substr(0, shown) + "...";
         std::cerr << "dir80: " << message << " (see --help)\n";
@@ -462,6 +505,11 @@ command_line parse_command_line(int argc, const char* const* argv) {
     }
 
     if (result.show_version) return {result, 0};
+    check_flag_conflicts(app, {!entries.empty(), result.project.analysis.linear, assembly,
+                               result.project.output.listing.references, html_option->count() > 0,
+                               result.project.output.listing.origin_column,
+                               result.project.emulation.emulate, load, no_load,
+                               result.project.emulation.show_console});
     if (html_option->count() > 0 && result.html_file.empty()) {
         throw usage_error("--html: no file name given");
     }
@@ -540,8 +588,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
     if (!emulate_for.empty()) {
         const std::optional<uint32_t> tstates = parse_number(emulate_for);
         if (!tstates || *tstates == 0) {
-            throw usage_error("--emulate-for: '" + emulate_for +
-                              "' is not a number of T-states from 1 to 4294967295");
+            throw usage_error("--emulate-for: " + quoted_user_text(emulate_for) +
+                              " is not a number of T-states from 1 to 4294967295");
         }
         result.project.emulation.tstates = *tstates;
         result.project.emulation.tstates_given = true;

@@ -13,7 +13,8 @@
 namespace dir80_host {
 
 // Appends text with &, <, >, " and ' escaped; safe in content and in
-// quoted attribute values alike.
+// quoted attribute values alike. A control character other than a line break
+// or a tab (a file's name in the title may hold one) is spelled out as \xNN.
 void append_escaped(std::string& out, std::string_view text);
 
 }  // namespace dir80_host

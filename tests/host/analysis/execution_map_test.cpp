@@ -47,6 +47,22 @@ TEST(execution_map, the_bitmap_of_profile2map_has_one_bit_an_address) {
     EXPECT_TRUE(parse_execution_map(text_of_that_size, "m.txt").empty());
 }
 
+TEST(execution_map, a_bitmap_a_byte_short_or_long_is_refused_for_its_size) {
+    for (const size_t size : {0x1fffu, 0x2001u}) {
+        std::string bitmap(size, '\0');
+        bitmap[0x800] = 0x09;
+        try {
+            parse_execution_map(bitmap, "m.map");
+            ADD_FAILURE() << size << " bytes were taken";
+        } catch (const input_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "m.map: " + std::to_string(size) +
+                          " bytes of binary data, and an execution bitmap holds 8192 (a bit for "
+                          "each address)");
+        }
+    }
+}
+
 TEST(execution_map, a_bad_line_is_refused_naming_the_file_and_the_line) {
     const struct {
         const char* content;
@@ -57,7 +73,11 @@ TEST(execution_map, a_bad_line_is_refused_naming_the_file_and_the_line) {
         {"0x4000\n\n0x10000\n", "m.txt:3: '0x10000' lies outside 0x0000-0xffff"},
         {"4000\nc0000\n", "m.txt:2: 'c0000' lies outside 0x0000-0xffff"},
         {",12\n", "m.txt:1: '' is not an address (write 0x4000, $4000, 4000h or 16384)"},
-        {"\x01\x02\n", "m.txt:1: the first field is not an address (write 0x4000, $4000, 4000h or 16384)"},
+        {"\x01\x02\n",
+         "m.txt: 3 bytes of binary data, and an execution bitmap holds 8192 (a bit "
+         "for each address)"},
+        {"0x4000 \xc3\xa9t\xc3\xa9\nstart\xc2\x9b\n",
+         "m.txt:2: 'start\\xc2\\x9b' is not an address (write 0x4000, $4000, 4000h or 16384)"},
     };
     for (const auto& c : cases) {
         try {

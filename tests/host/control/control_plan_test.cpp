@@ -157,7 +157,7 @@ TEST_F(control_plan_test, AddressesThatMustBeLoadedAreChecked) {
         {"@ $8000 entry\n", "p.ctl:1: the entry 0x8000 lies outside the image"},
         {"@ $8000 executed\n", "p.ctl:1: the executed address 0x8000 lies outside the image"},
         {"@ $0008 inline=nul\n@ $0010 inline=lots\n", "p.ctl:2: @ inline '0x0010:lots': "},
-        {"@ $0008 inline=1 2\n", "p.ctl:1: @ inline: '1 2...' is not a rule"},
+        {"@ $0008 inline=1 2\n", "p.ctl:1: @ inline: '1 2' is not a rule"},
         {"@ $4000 declared=x,2\n", "p.ctl:1: @ declared takes a block letter and a length"},
         {"@ $4000 declared=i,2\n", "p.ctl:1: @ declared takes a block letter and a length"},
         {"@ $4000 declared=b,0\n", "p.ctl:1: @ declared takes a block letter and a length"},

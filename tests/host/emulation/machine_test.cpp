@@ -355,6 +355,66 @@ TEST_F(msx_machine_test, no_key_is_pressed_and_no_joystick_moved) {
     EXPECT_EQ(m.read_port(0x90), 0xff);  // no device
 }
 
+// The declared ROM is the image's bytes, wherever paging shows them: bank 5
+// is at 0x4000 and bank 2 at 0x8000 always, and either may be paged in at
+// 0xc000 too (the emulation fuzzer's find: a write to 0xd000 changed the
+// read-only byte at 0x9000).
+TEST_F(machine_test, read_only_bytes_stay_so_through_every_address_that_shows_them) {
+    load(0x5000, {0x55});
+    load(0x9000, {0x22});
+    load(0xc000, {0x00});
+    const struct {
+        uint8_t bank;
+        uint16_t protected_address;
+        uint16_t alias;
+    } cases[] = {{5, 0x5000, 0xd000}, {2, 0x9000, 0xd000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        machine_setup setup = setup_for(machine_kind::spectrum128);
+        setup.read_only = {{c.protected_address, c.protected_address}};
+        machine m(image, setup);
+        m.write_port(0x7ffd, c.bank);
+        m.write(c.alias, 0xee);
+        m.write(c.protected_address, 0xee);
+        EXPECT_EQ(m.read(c.protected_address), image.byte(c.protected_address));
+        EXPECT_EQ(m.read(c.alias), image.byte(c.protected_address));
+        m.write(c.alias + 1, 0xee);  // its neighbour is RAM
+        EXPECT_EQ(m.read(c.protected_address + 1), 0xee);
+    }
+}
+
+TEST_F(machine_test, read_only_bytes_of_a_bank_paged_out_leave_the_new_bank_writable) {
+    load(0xc000, {0x33});
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    setup.read_only = {{0xc000, 0xc000}};
+    machine m(image, setup);
+    m.write(0xc000, 0x44);
+    EXPECT_EQ(m.read(0xc000), 0x33);
+    m.write_port(0x7ffd, 0x01);  // bank 1, which the range never showed
+    m.write(0xc000, 0x44);
+    EXPECT_EQ(m.read(0xc000), 0x44);
+    m.write_port(0x7ffd, 0x00);
+    m.write(0xc000, 0x44);
+    EXPECT_EQ(m.read(0xc000), 0x33);
+}
+
+TEST_F(machine_test, a_restart_brings_back_the_bytes_and_the_paging_it_began_with) {
+    load(0x8000, {0x11});
+    machine_setup setup = setup_for(machine_kind::spectrum128);
+    setup.banks[3].assign(machine::PAGE_SIZE, 0x03);
+    machine m(image, setup);
+    m.write(0x8000, 0x99);
+    m.write_port(0x7ffd, 0x23);  // bank 3, locked
+    m.write(0xc000, 0x98);
+    m.restart();
+    EXPECT_EQ(m.read(0x8000), 0x11);
+    EXPECT_EQ(m.paging(), 0x00);
+    EXPECT_TRUE(m.changed_addresses().empty());
+    EXPECT_FALSE(m.changed_since_mark());
+    m.write_port(0x7ffd, 0x03);  // no longer locked
+    EXPECT_EQ(m.read(0xc000), 0x03);
+}
+
 }  // namespace
 
 namespace {

@@ -102,6 +102,9 @@ TEST(msx_input, names_what_is_wrong_with_a_header) {
         {header(0x4008, 0, 0, 0) + page,
          "t.rom: the MSX cartridge header's INIT address 0x4008 lies outside the cartridge past "
          "its header (0x4010-0x7fff)"},
+        {header(0x4010, 0, 0, 0),
+         "t.rom: the MSX cartridge header's INIT address 0x4010 lies outside the cartridge, "
+         "which holds nothing past its header"},
         // Past 32 KiB a cartridge is a MegaROM, whose mapper its code shows.
         {header(0x4010, 0, 0, 0) + std::string(0x8000, '\0'),
          "t.rom: 32784 bytes, more than a plain cartridge's 32 KiB, and no store to any mapper's "

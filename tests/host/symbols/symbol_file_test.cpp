@@ -151,6 +151,13 @@ TEST(load_symbols, adds_every_definition_of_a_file) {
     EXPECT_EQ(table.symbols()[2].address, 0x4010);
 }
 
+TEST(load_symbols, takes_a_byte_order_mark_as_a_control_file_does) {
+    symbol_table table;
+    load_symbols("\xef\xbb\xbfstart EQU 04000H\n", "t.sym", table);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.symbols()[0].name, "start");
+}
+
 TEST(load_symbols, refuses_a_file_of_which_no_line_defines_anything) {
     symbol_table table;
     try {

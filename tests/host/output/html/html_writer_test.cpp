@@ -106,6 +106,13 @@ TEST_F(page, a_name_a_title_or_a_remark_cannot_inject_markup) {
                           HOSTILE_ESCAPED + "</span></a></li>"));
 }
 
+TEST_F(page, a_title_with_control_characters_shows_them_spelled_out) {
+    facts.title = std::string("t\x1b[2J\x00.bin\x7f", 11);
+    const std::string html = write();
+    EXPECT_TRUE(holds(html, "<title>t\\x1b[2J\\x00.bin\\x7f - dir80</title>"));
+    EXPECT_FALSE(holds(html, "\x1b"));
+}
+
 TEST_F(page, the_index_parts_code_from_data) {
     const std::string html = write();
     const size_t code = html.find("<h3>Code <span class=\"count\">1</span></h3>");
