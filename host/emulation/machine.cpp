@@ -56,7 +56,12 @@ machine::machine(const memory_image& image, const machine_setup& setup)
         }
     }
     memory_.keep_as_start();
-    start_ = {paging_, paging_locked_, msx_, secondary_, top_slot_, expanded_slot_at_top_,
+    start_ = {paging_,
+              paging_locked_,
+              msx_,
+              secondary_,
+              top_slot_,
+              expanded_slot_at_top_,
               mapper_ ? mapper_->state() : UNKNOWN_BANKS};
 }
 

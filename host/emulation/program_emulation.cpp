@@ -197,7 +197,8 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
             messages << "dir80: emulation: the " << request.tstates
                      << " T-states of --emulate-for ran out before the runs from "
                      << starts.size() - i << (starts.size() - i == 1 ? " entry" : " entries")
-                     << ", the first " << start_text(begin, request) << ", which are not emulated\n";
+                     << ", the first " << start_text(begin, request)
+                     << ", which are not emulated\n";
             break;
         }
         const uint64_t share = std::max<uint64_t>(1, left / (starts.size() - i));
