@@ -141,6 +141,16 @@ void load_all_banks(const spectrum_functions& spectrum, libspectrum_snap* snap,
     }
     program.banks_at_start = UNKNOWN_BANKS;
     program.banks_at_start[2] = static_cast<bank_id>(port & 7u);
+    // The machine's paging as saved, for a run of all the banks.
+    spectrum_banks paging;
+    paging.port_7ffd = port;
+    paging.shown_at_c000 = static_cast<uint8_t>(port & 7u);
+    for (uint32_t bank = 0; bank < BANK_COUNT; ++bank) {
+        if (banked.switching.listed_at[bank] == NOT_LISTED) continue;
+        const uint8_t* bytes = banked.bank_bytes(static_cast<bank_id>(bank));
+        paging.ram[bank].assign(bytes, bytes + BANK_SIZE);
+    }
+    program.banks = std::move(paging);
     program.banked = std::move(banked);
     const auto bank_of = [&](uint32_t address) {
         return resolve_bank(program.banked->switching, program.banks_at_start, address).bank;

@@ -110,6 +110,7 @@ private:
     void check_outputs() const;
     void start_module();
     void run_emulation();
+    void refuse_machine_without_mapper(machine_kind kind) const;
     void play_back_recording(emulation_findings& findings);
     void add_loader_code();
     void take_recording_start();
