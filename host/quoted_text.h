@@ -61,16 +61,20 @@ inline void append_spelled(std::string& out, std::string_view bytes) {
 inline std::string spelled_out(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    // Runs of plain characters go in at once: most text has no control
+    // character at all.
+    size_t plain = 0;
     for (size_t at = 0; at < text.size();) {
         bool control = false;
         const size_t length = character_at(text, at, control);
         if (control) {
+            out.append(text.data() + plain, at - plain);
             append_spelled(out, text.substr(at, length));
-        } else {
-            out.append(text.data() + at, length);
+            plain = at + length;
         }
         at += length;
     }
+    out.append(text.data() + plain, text.size() - plain);
     return out;
 }
 
