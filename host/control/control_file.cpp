@@ -155,7 +155,8 @@ private:
     file_place place() const { return {line_, 0}; }
 
     void read_line(std::string_view line) {
-        const std::string raw(line);
+        // Each directive keeps its line as it stands, copied where it is made.
+        const std::string_view raw = line;
         // "." lines continue the directive before them, across @ lines only.
         if (line.empty() || (line[0] != '.' && line[0] != ':' && line[0] != '@')) {
             last_text_ = nullptr;
@@ -222,7 +223,7 @@ private:
 
     // A "." line after a directive with text adds a line to it; after
     // anything else it is kept as it stands.
-    void read_continuation(std::string_view line, const std::string& raw) {
+    void read_continuation(std::string_view line, std::string_view raw) {
         std::string_view text = line.substr(1);
         if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         if (last_text_) {
@@ -239,7 +240,7 @@ private:
     }
 
     template <typename item>
-    item& add(std::vector<item>& items, const std::string& raw) {
+    item& add(std::vector<item>& items, std::string_view raw) {
         items.emplace_back();
         items.back().raw = raw;
         items.back().place = place();
@@ -247,7 +248,7 @@ private:
         return items.back();
     }
 
-    void read_block(block_kind kind, std::string_view rest, const std::string& raw) {
+    void read_block(block_kind kind, std::string_view rest, std::string_view raw) {
         const auto [field, title] = split_field(rest);
         control_block& block = add(file_.blocks, raw);
         block.address = address(field, &block.bank);
@@ -258,7 +259,7 @@ private:
 
     // "ADDR[,LENGTH[,SUBLENGTHS]]" or "ADDR-END[,SUBLENGTHS]", then a comment.
     void read_sub_block(std::optional<block_kind> kind, std::string_view rest,
-                        const std::string& raw) {
+                        std::string_view raw) {
         const auto [field, comment] = split_field(rest);
         control_sub_block sub;
         sub.raw = raw;
@@ -296,7 +297,7 @@ private:
         last_text_ = &file_.sub_blocks.back().comment;
     }
 
-    void read_comment(char letter, std::string_view rest, const std::string& raw) {
+    void read_comment(char letter, std::string_view rest, std::string_view raw) {
         const auto [field, text] = split_field(rest);
         control_comment& comment = add(file_.comments, raw);
         comment.letter = letter;
@@ -306,7 +307,7 @@ private:
     }
 
     // "M ADDR[,LENGTH[,REPEAT]] text".
-    void read_multi_line_comment(std::string_view rest, const std::string& raw) {
+    void read_multi_line_comment(std::string_view rest, std::string_view raw) {
         const auto [field, text] = split_field(rest);
         const std::vector<std::string_view> parts = split_commas(field);
         if (parts.size() > 3) fail("an M directive takes an address, a length and a repeat flag");
@@ -331,7 +332,7 @@ private:
         last_text_ = &comment.text;
     }
 
-    void read_loop(std::string_view rest, const std::string& raw) {
+    void read_loop(std::string_view rest, std::string_view raw) {
         const auto [field, extra] = split_field(rest);
         const std::vector<std::string_view> parts = split_commas(field);
         if (!extra.empty() || parts.size() < 3 || parts.size() > 4) {
@@ -363,7 +364,7 @@ private:
     }
 
     // "> ADDR[,1] text": a line outside the entries, kept as it stands.
-    void read_non_entry(std::string_view rest, const std::string& raw) {
+    void read_non_entry(std::string_view rest, std::string_view raw) {
         const auto [field, text] = split_field(rest);
         const std::vector<std::string_view> parts = split_commas(field);
         if (parts.size() > 2 || (parts.size() == 2 && parts[1] != "0" && parts[1] != "1")) {
@@ -376,7 +377,7 @@ private:
     }
 
     // "@ ADDR directive[=value]".
-    void read_at_directive(std::string_view rest, const std::string& raw) {
+    void read_at_directive(std::string_view rest, std::string_view raw) {
         const auto [field, directive] = split_field(rest);
         bank_id bank = NO_BANK;
         const uint16_t at = address(field, &bank);
@@ -408,7 +409,7 @@ private:
         }
     }
 
-    void read_label(uint16_t at, bank_id bank, std::string_view value, const std::string& raw) {
+    void read_label(uint16_t at, bank_id bank, std::string_view value, std::string_view raw) {
         control_label label;
         label.raw = raw;
         label.place = place();
@@ -442,7 +443,7 @@ private:
     }
 
     // "NAME" or "NAME=VALUE", dir80's own.
-    control_setting& read_setting(uint16_t at, std::string_view text, const std::string& raw) {
+    control_setting& read_setting(uint16_t at, std::string_view text, std::string_view raw) {
         const size_t equals = text.find('=');
         const std::string_view name = trim(text.substr(0, equals));
         const bool has_value = equals != std::string_view::npos;

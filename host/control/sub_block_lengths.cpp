@@ -14,14 +14,18 @@ constexpr uint32_t DEFAULT_BYTES_PER_STATEMENT = 8;
 constexpr uint32_t BYTES_PER_WORD = 2;
 constexpr std::string_view LETTERS = "bcdhmnBT";
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
+// Cuts the next separated piece off the front of text; false when none is
+// left. A text of n separators holds n + 1 pieces.
+bool next_piece(std::string_view& text, bool& done, char separator, std::string_view& piece) {
+    if (done) return false;
+    const size_t at = text.find(separator);
+    piece = text.substr(0, at);
+    if (at == std::string_view::npos) {
+        done = true;
+    } else {
         text.remove_prefix(at + 1);
     }
+    return true;
 }
 
 // Decimal, $hex or %binary, as SkoolKit writes lengths.
@@ -65,10 +69,11 @@ std::optional<std::string> parse_group(std::string_view text, length_group& grou
         group.repeat = *repeat;
         text = text.substr(0, star);
     }
-    const std::vector<std::string_view> pieces = split(text, ':');
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    bool done = false;
+    std::string_view piece;
+    for (size_t i = 0; next_piece(text, done, ':', piece); ++i) {
         length_part part;
-        if (const std::optional<std::string> bad = parse_part(pieces[i], part, i > 0)) return bad;
+        if (const std::optional<std::string> bad = parse_part(piece, part, i > 0)) return bad;
         group.parts.push_back(std::move(part));
     }
     return std::nullopt;
@@ -120,15 +125,17 @@ std::optional<number_base> base_of_letter(char letter) {
 
 std::optional<std::string> parse_sub_block_lengths(std::string_view field,
                                                     sub_block_lengths& lengths) {
-    const std::vector<std::string_view> fields = split(field, ',');
+    bool done = false;
+    std::string_view piece;
+    next_piece(field, done, ',', piece);
     length_part main;
-    if (const std::optional<std::string> bad = parse_part(fields[0], main, false)) return bad;
+    if (const std::optional<std::string> bad = parse_part(piece, main, false)) return bad;
     lengths.length = main.count;
-    lengths.letters = main.letters;
-    for (size_t i = 1; i < fields.size(); ++i) {
+    lengths.letters = std::move(main.letters);
+    while (next_piece(field, done, ',', piece)) {
         length_group group;
-        if (fields[i].empty()) return "empty sublength";
-        if (const std::optional<std::string> bad = parse_group(fields[i], group)) return bad;
+        if (piece.empty()) return "empty sublength";
+        if (const std::optional<std::string> bad = parse_group(piece, group)) return bad;
         lengths.groups.push_back(std::move(group));
     }
     return std::nullopt;
