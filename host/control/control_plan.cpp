@@ -36,12 +36,14 @@ struct laid_sub_block {
     block_kind kind;
 };
 
-// Counts one kind of clash between declarations and names the first.
+// Counts one kind of clash between declarations and names the first: only
+// its message is made, since a large file may hold thousands.
 struct clash_count {
     size_t count = 0;
     std::string first;
-    void add(const std::string& message) {
-        if (count++ == 0) first = message;
+    template <typename message_maker>
+    void add(const message_maker& message) {
+        if (count++ == 0) first = message();
     }
 };
 
@@ -90,9 +92,12 @@ private:
             if (i + 1 < items.size() && items[i + 1].address == items[i].address) {
                 const control_block& first = file_.blocks[items[i].index];
                 const control_block& second = file_.blocks[items[i + 1].index];
-                duplicate_blocks_.add(at_line(second.place.line, items[i + 1].copied_by) + "a second block at " +
-                                      hex16(items[i].address) + " (the first is on line " +
-                                      std::to_string(first.place.line) + "); the second holds");
+                duplicate_blocks_.add([&] {
+                    return at_line(second.place.line, items[i + 1].copied_by) +
+                           "a second block at " + hex16(items[i].address) +
+                           " (the first is on line " + std::to_string(first.place.line) +
+                           "); the second holds";
+                });
                 continue;
             }
             const control_block* block = &file_.blocks[items[i].index];
@@ -104,9 +109,11 @@ private:
             const laid_block& block = laid_[i];
             if (block.block->kind != block_kind::ignore && !image_.loaded(block.first) &&
                 !any_loaded(block.first, block.end)) {
-                outside_.add(at_line(block.block->place.line, block_copied_by_[i]) + "the block " +
-                             std::string(1, block_letter(block.block->kind)) + " " + hex16(block.first) +
-                             " lies outside the image");
+                outside_.add([&] {
+                    return at_line(block.block->place.line, block_copied_by_[i]) + "the block " +
+                           std::string(1, block_letter(block.block->kind)) + " " +
+                           hex16(block.first) + " lies outside the image";
+                });
             }
         }
     }
@@ -135,20 +142,25 @@ private:
             if (i + 1 < items.size() && items[i + 1].address == items[i].address) {
                 const control_sub_block& first = file_.sub_blocks[items[i].index];
                 const control_sub_block& second = file_.sub_blocks[items[i + 1].index];
-                overlaps_.add(at_line(second.place.line, items[i + 1].copied_by) + "a second sub-block at " +
-                              hex16(items[i].address) + " (the first is on line " +
-                              std::to_string(first.place.line) + "); the second holds");
+                overlaps_.add([&] {
+                    return at_line(second.place.line, items[i + 1].copied_by) +
+                           "a second sub-block at " + hex16(items[i].address) +
+                           " (the first is on line " + std::to_string(first.place.line) +
+                           "); the second holds";
+                });
                 continue;
             }
             kept.push_back(items[i]);
         }
         for (size_t i = 0; i < kept.size(); ++i) {
             const control_sub_block& sub = file_.sub_blocks[kept[i].index];
-            const std::string where = at_line(sub.place.line, kept[i].copied_by);
+            const auto where = [&] { return at_line(sub.place.line, kept[i].copied_by); };
             const std::optional<size_t> holding = block_holding(kept[i].address);
             if (!holding) {
-                orphans_.add(where + "the sub-block at " + hex16(kept[i].address) +
-                             " lies before every block; it declares nothing");
+                orphans_.add([&] {
+                    return where() + "the sub-block at " + hex16(kept[i].address) +
+                           " lies before every block; it declares nothing";
+                });
                 continue;
             }
             const laid_block& block = laid_[*holding];
@@ -157,11 +169,17 @@ private:
             if (sub.lengths.length) {
                 const uint32_t stated = kept[i].address + *sub.lengths.length;
                 if (stated > next && next < block.end) {
-                    overlaps_.add(where + "the sub-block " + hex16(kept[i].address) + "-" + hex16(stated - 1) +
-                                  " overlaps the one at " + hex16(next) + "; it ends there");
+                    overlaps_.add([&] {
+                        return where() + "the sub-block " + hex16(kept[i].address) + "-" +
+                               hex16(stated - 1) + " overlaps the one at " + hex16(next) +
+                               "; it ends there";
+                    });
                 } else if (stated > block.end) {
-                    overruns_.add(where + "the sub-block " + hex16(kept[i].address) + "-" + hex16(stated - 1) +
-                                  " runs past the end of its block at " + hex16(block.end - 1) + "; it ends there");
+                    overruns_.add([&] {
+                        return where() + "the sub-block " + hex16(kept[i].address) + "-" +
+                               hex16(stated - 1) + " runs past the end of its block at " +
+                               hex16(block.end - 1) + "; it ends there";
+                    });
                 }
                 end = std::min(end, stated);
             }
@@ -373,26 +391,40 @@ private:
                                                sub.end - sub.first});
             }
         }
-        const auto by_place = [](const placed_comment& a, const placed_comment& b) { return a.address < b.address; };
         // A block's end comments come before the next block's title.
-        const auto by_place_ends_first = [](const placed_comment& a, const placed_comment& b) {
-            return a.address != b.address ? a.address < b.address : a.closing && !b.closing;
-        };
-        // Most files come in address order, and then the comments do too:
-        // a look costs less than moving every text.
-        if (!std::is_sorted(plan_.headings.begin(), plan_.headings.end(), by_place_ends_first)) {
-            std::stable_sort(plan_.headings.begin(), plan_.headings.end(), by_place_ends_first);
+        sort_by_address(plan_.headings, [](const placed_comment& c) {
+            return c.address * 2 + (c.closing ? 0 : 1);
+        });
+        sort_by_address(plan_.line_comments, [](const placed_comment& c) { return c.address; });
+    }
+
+    // Orders comments by key, those of one key in the order they came, each
+    // moved once: sorting the comments themselves moved every text a dozen
+    // times. Most files come in address order, and then a look is enough.
+    template <typename key_maker>
+    static void sort_by_address(std::vector<placed_comment>& comments, const key_maker& key_of) {
+        std::vector<uint64_t> order(comments.size());
+        bool sorted = true;
+        for (size_t i = 0; i < comments.size(); ++i) {
+            order[i] = uint64_t{key_of(comments[i])} << 32 | i;
+            sorted = sorted && (i == 0 || order[i - 1] < order[i]);
         }
-        if (!std::is_sorted(plan_.line_comments.begin(), plan_.line_comments.end(), by_place)) {
-            std::stable_sort(plan_.line_comments.begin(), plan_.line_comments.end(), by_place);
-        }
+        if (sorted) return;
+        std::sort(order.begin(), order.end());
+        std::vector<placed_comment> ordered;
+        ordered.reserve(comments.size());
+        for (const uint64_t item : order) ordered.push_back(std::move(comments[item & 0xffffffff]));
+        comments = std::move(ordered);
     }
 
     void add_block_comment(const expanded_item& item, const control_comment& comment) {
         const std::optional<size_t> holding = block_holding(item.address);
         if (!holding || laid_[*holding].first != item.address) {
-            stray_.add(at_line(comment.place.line, item.copied_by) + std::string(1, comment.letter) + " " +
-                       hex16(item.address) + ": no block starts at this address; shown above its line");
+            stray_.add([&] {
+                return at_line(comment.place.line, item.copied_by) +
+                       std::string(1, comment.letter) + " " + hex16(item.address) +
+                       ": no block starts at this address; shown above its line";
+            });
             for (std::string& text : paragraphs_of(comment.text)) heading(item.address, std::move(text), comment_kind::comment);
             return;
         }
@@ -405,8 +437,10 @@ private:
     void add_end_comment(const expanded_item& item, const control_comment& comment) {
         const std::optional<size_t> holding = block_holding(item.address);
         if (!holding || laid_[*holding].first != item.address) {
-            stray_.add(at_line(comment.place.line, item.copied_by) + "E " + hex16(item.address) +
-                       ": no block starts at this address; shown above its line");
+            stray_.add([&] {
+                return at_line(comment.place.line, item.copied_by) + "E " + hex16(item.address) +
+                       ": no block starts at this address; shown above its line";
+            });
             for (std::string& text : paragraphs_of(comment.text)) heading(item.address, std::move(text), comment_kind::comment);
             return;
         }
@@ -570,10 +604,13 @@ std::vector<declared_block> with_declared_blocks(const std::vector<declared_bloc
         }
         if (!overlaps) blocks.push_back(block);
     }
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const declared_block& a, const declared_block& b) {
-                         return a.first < b.first;
-                     });
+    const auto by_address = [](const declared_block& a, const declared_block& b) {
+        return a.first < b.first;
+    };
+    // The declared blocks come ordered, and most inputs fix none.
+    if (!std::is_sorted(blocks.begin(), blocks.end(), by_address)) {
+        std::stable_sort(blocks.begin(), blocks.end(), by_address);
+    }
     return blocks;
 }
 

@@ -5,7 +5,7 @@ namespace dir80_host {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& lines, size_t first, size_t end) {
+std::string joined(const std::vector<std::string_view>& lines, size_t first, size_t end) {
     std::string text;
     for (size_t i = first; i < end; ++i) {
         if (i > first) text += '\n';
@@ -15,8 +15,8 @@ std::string joined(const std::vector<std::string>& lines, size_t first, size_t e
 }
 
 // Runs of lines between separators, each joined into one text.
-std::vector<std::string> split_at(const std::vector<std::string>& lines, size_t first, size_t end,
-                                  const char* separator) {
+std::vector<std::string> split_at(const std::vector<std::string_view>& lines, size_t first,
+                                  size_t end, const char* separator) {
     std::vector<std::string> parts;
     size_t start = first;
     for (size_t i = first; i <= end; ++i) {
@@ -27,16 +27,18 @@ std::vector<std::string> split_at(const std::vector<std::string>& lines, size_t 
     return parts;
 }
 
-std::vector<std::string> registers_in(const std::vector<std::string>& lines, size_t first, size_t end) {
+std::vector<std::string> registers_in(const std::vector<std::string_view>& lines, size_t first,
+                                      size_t end) {
     std::vector<std::string> registers;
     for (size_t i = first; i < end; ++i) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[i];
         const size_t start = line.find_first_not_of(' ');
-        if (start != std::string::npos && line[start] == '.' && !registers.empty()) {
+        if (start != std::string_view::npos && line[start] == '.' && !registers.empty()) {
             const size_t rest = line.find_first_not_of(' ', start + 1);
-            registers.back() += '\n' + (rest == std::string::npos ? std::string() : line.substr(rest));
-        } else if (start != std::string::npos) {
-            registers.push_back(line);
+            registers.back() += '\n';
+            if (rest != std::string_view::npos) registers.back() += line.substr(rest);
+        } else if (start != std::string_view::npos) {
+            registers.emplace_back(line);
         }
     }
     return registers;
@@ -44,8 +46,8 @@ std::vector<std::string> registers_in(const std::vector<std::string>& lines, siz
 
 }  // namespace
 
-std::vector<std::string> lines_of(const control_text& text) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> lines_of(const control_text& text) {
+    std::vector<std::string_view> lines;
     if (!text.first.empty() || text.more.empty()) lines.push_back(text.first);
     for (const continuation_line& line : text.more) lines.push_back(line.text);
     return lines;
@@ -57,7 +59,7 @@ entry_header header_of(const control_text& text) {
         if (!text.first.empty()) header.title.push_back(text.first);
         return header;
     }
-    const std::vector<std::string> lines = lines_of(text);
+    const std::vector<std::string_view> lines = lines_of(text);
     std::vector<std::pair<size_t, size_t>> sections;
     size_t start = 0;
     for (size_t i = 0; i <= lines.size(); ++i) {
@@ -81,18 +83,18 @@ entry_header header_of(const control_text& text) {
 }
 
 std::vector<std::string> paragraphs_of(const control_text& text) {
-    const std::vector<std::string> lines = lines_of(text);
+    const std::vector<std::string_view> lines = lines_of(text);
     return split_at(lines, 0, lines.size(), ".");
 }
 
 std::vector<std::string> registers_of(const control_text& text) {
-    const std::vector<std::string> lines = lines_of(text);
+    const std::vector<std::string_view> lines = lines_of(text);
     return registers_in(lines, 0, lines.size());
 }
 
 std::string instruction_comment_of(const control_text& text) {
-    std::vector<std::string> lines = lines_of(text);
-    if (!lines.empty() && text.more.empty()) lines[0] = comment_of_dots(lines[0]);
+    if (text.more.empty()) return comment_of_dots(text.first);
+    const std::vector<std::string_view> lines = lines_of(text);
     return joined(lines, 0, lines.size());
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control/control_file.h"
@@ -28,7 +29,8 @@ std::vector<std::string> registers_of(const control_text& text);
 // as SkoolKit keeps them.
 std::string instruction_comment_of(const control_text& text);
 
-// Each line of text: its first (where it has one) and every "." line.
-std::vector<std::string> lines_of(const control_text& text);
+// Each line of text: its first (where it has one) and every "." line, as
+// views into text.
+std::vector<std::string_view> lines_of(const control_text& text);
 
 }  // namespace dir80_host
