@@ -64,6 +64,11 @@ public:
         find_said();
         lay_out_regions();
         add_region_marks();
+        add_settings();
+        add_jump_tables();
+        add_labels();
+        add_nowarns();
+        // The file's lines once every addition is known, which they make room for.
         if (file_) {
             add_file_lines();
         } else if (record_.header) {
@@ -72,19 +77,17 @@ public:
                                   ": the analysis as a control file, for dir80\n"
                                   "; (--ctl) and SkoolKit (sna2skool.py). Edit it to correct the analysis.\n"});
         }
-        add_settings();
-        add_jump_tables();
-        add_labels();
-        add_nowarns();
         place_additions();
         return std::move(lines_);
     }
 
 private:
     void add_file_lines() {
-        lines_.reserve(lines_.size() + file_->blocks.size() + file_->sub_blocks.size() + file_->comments.size() +
-                       file_->loops.size() + file_->labels.size() + file_->settings.size() + file_->kept.size() +
-                       file_->notes.size());
+        // Room for the lines added too, so that the list is never copied.
+        lines_.reserve(lines_.size() + file_->blocks.size() + file_->sub_blocks.size() +
+                       file_->comments.size() + file_->loops.size() + file_->labels.size() +
+                       file_->settings.size() + file_->kept.size() + file_->notes.size() +
+                       added_.size());
         for (const control_block& item : file_->blocks) {
             add_file_line(item, item.raw.empty() ? block_line(item) : std::string(), continuation_lines(item.text));
         }
@@ -112,7 +115,6 @@ private:
             starts_[item.address] = block_letter(item.kind);
         }
         for (const control_label& item : file_->labels) {
-            if (!item.name.empty()) named_.insert(item.name);
             if (item.entry_point) entry_points_.insert(item.address);
         }
         for (const control_kept& item : file_->kept) {
@@ -396,16 +398,24 @@ private:
         }
     }
 
+    // Each name once: those the file gives stand, the run's others are added.
     void add_labels() {
-        for (const symbol& label : labels_by_address(record_.user, record_.labels)) {
-            if (!named_.insert(label.name).second) continue;
-            label_at_.emplace(label.address, label.name);
-            add(label.address, added_kind::label, "@ " + at_text(label.address) + " label=" + label.name + '\n');
-        }
+        labelled_.assign(ADDRESS_SPACE, false);
+        std::unordered_set<std::string_view> named;
         if (file_) {
+            named.reserve(file_->labels.size());
             for (const control_label& label : file_->labels) {
-                if (!label.name.empty()) label_at_.emplace(label.address, label.name);
+                if (label.name.empty()) continue;
+                named.insert(label.name);
+                labelled_[label.address] = true;
             }
+        }
+        const std::vector<symbol> labels = labels_by_address(record_.user, record_.labels);
+        for (const symbol& label : labels) {
+            if (!named.insert(label.name).second) continue;
+            labelled_[label.address] = true;
+            add(label.address, added_kind::label,
+                "@ " + at_text(label.address) + " label=" + label.name + '\n');
         }
     }
 
@@ -415,7 +425,7 @@ private:
         std::vector<bool> done(ADDRESS_SPACE, false);
         for (const cross_reference& reference : map_.cross_references) {
             if (done[reference.from] || !image_.loaded(reference.target)) continue;
-            const bool named = label_at_.count(reference.target) != 0;
+            const bool named = labelled_[reference.target];
             const bool routine = map_.roles[reference.target] == byte_role::instruction_start;
             const bool load = reference.kind == reference_kind::load || reference.kind == reference_kind::access;
             if (named && !(load && routine)) continue;
@@ -445,10 +455,9 @@ private:
     std::vector<added_line> added_;
     std::vector<bool> said_;
     std::map<uint32_t, char> starts_;  // every block's letter by address, the file's and the added
-    std::unordered_set<std::string> named_;
     std::unordered_set<uint32_t> entry_points_;
     std::unordered_set<uint64_t> kept_names_;
-    std::multimap<uint32_t, std::string> label_at_;
+    std::vector<bool> labelled_;  // by address: a label the file gives or the writer adds
     bool has_start_ = false;
     bool full_ = true;  // every loaded byte gets a block: no file, or one without blocks
 };
@@ -460,15 +469,29 @@ std::vector<placed_line> control_file_lines(const analysis_record& record) {
 }
 
 std::string join(std::vector<placed_line> lines) {
-    // The lines are ordered by index, so that their texts never move.
+    // The lines are ordered by index, so that their texts never move: by
+    // the file's line first, counted out in one pass, then the few that
+    // share a line among each other.
+    size_t last_line = 0;
+    for (const placed_line& line : lines) last_line = std::max(last_line, line.place.line);
+    std::vector<uint32_t> first_of_line(last_line + 2, 0);
+    for (const placed_line& line : lines) ++first_of_line[line.place.line + 1];
+    for (size_t i = 1; i < first_of_line.size(); ++i) first_of_line[i] += first_of_line[i - 1];
     std::vector<uint32_t> order(lines.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) {
-        const placed_line& a = lines[i];
-        const placed_line& b = lines[j];
-        return std::tie(a.place.line, a.place.rank, a.phase, a.seq) <
-               std::tie(b.place.line, b.place.rank, b.phase, b.seq);
-    });
+    {
+        std::vector<uint32_t> next = first_of_line;
+        for (uint32_t i = 0; i < lines.size(); ++i) order[next[lines[i].place.line]++] = i;
+    }
+    for (size_t line = 0; line + 1 < first_of_line.size(); ++line) {
+        const auto first = order.begin() + first_of_line[line];
+        const auto end = order.begin() + first_of_line[line + 1];
+        if (end - first < 2) continue;
+        std::stable_sort(first, end, [&](uint32_t i, uint32_t j) {
+            const placed_line& a = lines[i];
+            const placed_line& b = lines[j];
+            return std::tie(a.place.rank, a.phase, a.seq) < std::tie(b.place.rank, b.phase, b.seq);
+        });
+    }
     size_t size = 0;
     for (const placed_line& line : lines) size += line.text.size() + (line.raw ? line.raw->size() + 1 : 0);
     std::string out;
