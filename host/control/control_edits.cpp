@@ -73,7 +73,7 @@ void name_label(control_file& file, uint16_t address, const std::string& name) {
                                     [&](const control_label& label) { return label.address == address; });
     if (named != labels.end()) {
         named->name = name;
-        named->raw.clear();
+        named->raw = {};
         labels.erase(std::remove_if(named + 1, labels.end(),
                                     [&](const control_label& label) { return label.address == address; }),
                      labels.end());
@@ -101,13 +101,13 @@ void declare_block(control_file& file, uint16_t first, uint32_t length, block_ki
     for (control_block& block : file.blocks) {
         if (block.address >= first && block.address < end && block.kind != kind) {
             block.kind = kind;
-            block.raw.clear();
+            block.raw = {};
         }
     }
     for (control_sub_block& sub : file.sub_blocks) {
         if (sub.address >= first && sub.address < end && sub.kind && sub.kind != kind) {
             sub.kind = kind;
-            sub.raw.clear();
+            sub.raw = {};
         }
     }
 }
@@ -120,7 +120,7 @@ void set_comment(control_file& file, uint16_t address, const std::string& text) 
     for (control_sub_block& sub : file.sub_blocks) {
         if (sub.address == address) {
             sub.comment = {text, {}};
-            sub.raw.clear();
+            sub.raw = {};
             return;
         }
     }
@@ -144,7 +144,7 @@ void set_comment(control_file& file, uint16_t address, const std::string& text) 
             added.lengths.length = around->address + *around->lengths.length - address;
             around->lengths.length = address - around->address;
             around->lengths.range = false;
-            around->raw.clear();
+            around->raw = {};
         }
     }
     added.place = new_place(file, address);
@@ -169,7 +169,7 @@ void put_setting(control_file& file, uint16_t address, std::string_view name, st
     for (control_setting& setting : file.settings) {
         if (setting.name == name && setting.address == address) {
             setting.value = std::move(value);
-            setting.raw.clear();
+            setting.raw = {};
             return;
         }
     }

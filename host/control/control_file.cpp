@@ -101,7 +101,9 @@ class reader {
 public:
     explicit reader(const std::string& file_name) { file_.file_name = file_name; }
 
-    control_file read(std::string_view text) {
+    control_file read(std::string_view whole) {
+        file_.text = std::make_shared<const std::string>(whole);
+        std::string_view text = *file_.text;
         // Some editors begin a UTF-8 file with a byte order mark.
         constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
         if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
@@ -155,7 +157,7 @@ private:
     file_place place() const { return {line_, 0}; }
 
     void read_line(std::string_view line) {
-        // Each directive keeps its line as it stands, copied where it is made.
+        // Each directive keeps its line as it stands, a view into the text.
         const std::string_view raw = line;
         // "." lines continue the directive before them, across @ lines only.
         if (line.empty() || (line[0] != '.' && line[0] != ':' && line[0] != '@')) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,12 +50,13 @@ struct control_text {
     bool empty() const { return first.empty() && more.empty(); }
 };
 
-// Every directive keeps the line it was read from (empty when an edit made
-// or changed it; the writer then writes it afresh), and the bank its
-// address names: dir80's "03:$8123", or for SkoolKit's "@ ADDR bank=N"
-// the RAM bank paged in at 0xc000 where the line stands.
+// Every directive keeps the line it was read from, a view into the file's
+// text (empty when an edit made or changed it; the writer then writes it
+// afresh), and the bank its address names: dir80's "03:$8123", or for
+// SkoolKit's "@ ADDR bank=N" the RAM bank paged in at 0xc000 where the
+// line stands.
 struct control_line {
-    std::string raw;
+    std::string_view raw;
     file_place place;
     bank_id bank = NO_BANK;
     bank_id paged_bank = NO_BANK;
@@ -124,6 +126,9 @@ struct control_note : control_line {};
 // them among each other.
 struct control_file {
     std::string file_name;
+    // The text read, which the lines' raw views, shared by every copy: one
+    // block rather than a string for each of many thousand lines.
+    std::shared_ptr<const std::string> text;
     std::vector<control_block> blocks;
     std::vector<control_sub_block> sub_blocks;
     std::vector<control_comment> comments;

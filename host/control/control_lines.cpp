@@ -43,19 +43,19 @@ std::string lengths_field(const sub_block_lengths& lengths) {
 }
 
 std::string block_line(const control_block& block) {
-    if (!block.raw.empty()) return block.raw + '\n';
+    if (!block.raw.empty()) return std::string(block.raw) + '\n';
     return with_text(std::string(1, block_letter(block.kind)) + " " + address_text(block.address, block.bank), block.text.first);
 }
 
 std::string sub_block_line(const control_sub_block& sub) {
-    if (!sub.raw.empty()) return sub.raw + '\n';
+    if (!sub.raw.empty()) return std::string(sub.raw) + '\n';
     const char letter = sub.kind ? static_cast<char>(block_letter(*sub.kind) - 'a' + 'A') : ' ';
     const std::string comment = sub.comment.more.empty() ? dotted(sub.comment.first) : sub.comment.first;
     return with_text(std::string(1, letter) + " " + address_text(sub.address, sub.bank) + lengths_field(sub.lengths), comment);
 }
 
 std::string comment_line(const control_comment& comment) {
-    if (!comment.raw.empty()) return comment.raw + '\n';
+    if (!comment.raw.empty()) return std::string(comment.raw) + '\n';
     std::string line = std::string(1, comment.letter) + " " + address_text(comment.address, comment.bank);
     if (comment.letter == 'M') {
         if (comment.length || comment.each_instruction) {
@@ -68,13 +68,13 @@ std::string comment_line(const control_comment& comment) {
 }
 
 std::string label_line(const control_label& label) {
-    if (!label.raw.empty()) return label.raw + '\n';
+    if (!label.raw.empty()) return std::string(label.raw) + '\n';
     return "@ " + address_text(label.address, label.bank) + " label=" + (label.entry_point ? "*" : "") + label.name + '\n';
 }
 
 std::string setting_line(const control_setting& setting) {
-    if (!setting.raw.empty()) return setting.raw + '\n';
- return "@ " + address_text(setting.address, setting.bank) + " " + setting.name +
+    if (!setting.raw.empty()) return std::string(setting.raw) + '\n';
+    return "@ " + address_text(setting.address, setting.bank) + " " + setting.name +
            (setting.value.empty() ? "" : "=" + setting.value) + '\n';
 }
 

@@ -53,7 +53,7 @@ struct placed_line {
     int phase;
     size_t seq;
     std::string text;                  // after raw, when there is one
-    const std::string* raw = nullptr;  // a line of the file read, as it stands
+    const std::string_view* raw = nullptr;  // a line of the file read, as it stands
 };
 
 // The lines write_control_file joins, for a banked program's views to be

@@ -251,6 +251,7 @@ void banked_project::split_control_file() {
     std::vector<control_file> parts(views_.size());
     for (control_file& part : parts) {
         part.file_name = decisions_.file_name;
+        part.text = decisions_.text;
         part.last_line = decisions_.last_line;
         part.last_rank = decisions_.last_rank;
     }
