@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <tuple>
 #include <unordered_set>
 
@@ -11,6 +10,7 @@
 #include "analysis/code_labels.h"
 #include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
+#include "control/block_letters.h"
 #include "control/control_lines.h"
 #include "control/control_places.h"
 #include "symbols/assembler_names.h"
@@ -112,7 +112,7 @@ private:
     // What the file already holds, which the writer does not add again.
     void scan_file() {
         for (const control_block& item : file_->blocks) {
-            starts_[item.address] = block_letter(item.kind);
+            starts_.set(item.address, block_letter(item.kind));
         }
         for (const control_label& item : file_->labels) {
             if (item.entry_point) entry_points_.insert(item.address);
@@ -153,7 +153,7 @@ private:
 
     void new_block(uint32_t address, char letter) {
         add(address, added_kind::block, std::string(1, letter) + " " + at_text(address) + '\n');
-        starts_[address] = letter;
+        starts_.set(address, letter);
     }
 
     std::vector<bool> split_points() const {
@@ -288,11 +288,7 @@ private:
     }
 
     // The letter of the block in force at address, 0 where none is.
-    char letter_at(uint32_t address) const {
-        const auto after = starts_.upper_bound(address);
-        if (after == starts_.begin()) return 0;
-        return std::prev(after)->second;
-    }
+    char letter_at(uint32_t address) const { return starts_.in_force(address); }
 
     // @ start at the first block, @ org at each region's first, an i block
     // where each region ends: the bytes outside are no part of the image.
@@ -302,11 +298,11 @@ private:
             const uint32_t start = *region;
             uint32_t end = start;
             while (end < ADDRESS_SPACE && image_.loaded(end)) ++end;
-            if (starts_.count(start) == 0) {
+            if (starts_.at(start) == 0) {
                 const char holding = letter_at(start);
                 if (holding != 0 && holding != 'i') new_block(start, holding);
             }
-            if (starts_.count(start) != 0 && letter_at(start) != 'i') {
+            if (starts_.at(start) != 0 && letter_at(start) != 'i') {
                 if (first && !has_start_) add(start, added_kind::start, "@ " + at_text(start) + " start\n");
                 if (kept_names_.count(key("org", start)) == 0) {
                     add(start, added_kind::org, "@ " + at_text(start) + " org\n");
@@ -323,8 +319,7 @@ private:
 
     uint32_t first_block() const {
         const std::optional<uint32_t> first = image_.next_loaded(0);
-        const auto at = starts_.lower_bound(first.value_or(0));
-        return at == starts_.end() ? first.value_or(0) : at->first;
+        return starts_.first_from(first.value_or(0)).value_or(first.value_or(0));
     }
 
     bool file_has_setting(std::string_view name, uint32_t address, const std::string& value,
@@ -393,7 +388,7 @@ private:
     // this says what they mean.
     void add_jump_tables() {
         for (const uint16_t table : map_.tables) {
-            if (starts_.count(table) == 0 || starts_.at(table) != 'w') continue;
+            if (starts_.at(table) != 'w') continue;
             add_setting(table, control_directive::JUMP_TABLE);
         }
     }
@@ -454,7 +449,7 @@ private:
     std::vector<out_line> lines_;
     std::vector<added_line> added_;
     std::vector<bool> said_;
-    std::map<uint32_t, char> starts_;  // every block's letter by address, the file's and the added
+    block_letters starts_;  // every block's letter by address, the file's and the added
     std::unordered_set<uint32_t> entry_points_;
     std::unordered_set<uint64_t> kept_names_;
     std::vector<bool> labelled_;  // by address: a label the file gives or the writer adds
