@@ -400,17 +400,29 @@ private:
 
     // Orders comments by key, those of one key in the order they came, each
     // moved once: sorting the comments themselves moved every text a dozen
-    // times. Most files come in address order, and then a look is enough.
+    // times. They come as a few runs in order (titles, then descriptions,
+    // then the comments of the file), which are merged; a file out of order
+    // makes many, which are sorted.
     template <typename key_maker>
     static void sort_by_address(std::vector<placed_comment>& comments, const key_maker& key_of) {
+        constexpr size_t MOST_RUNS_MERGED = 8;
         std::vector<uint64_t> order(comments.size());
-        bool sorted = true;
+        std::vector<size_t> runs;
         for (size_t i = 0; i < comments.size(); ++i) {
             order[i] = uint64_t{key_of(comments[i])} << 32 | i;
-            sorted = sorted && (i == 0 || order[i - 1] < order[i]);
+            if (i > 0 && order[i] < order[i - 1]) runs.push_back(i);
         }
-        if (sorted) return;
-        std::sort(order.begin(), order.end());
+        if (runs.empty()) return;
+        if (runs.size() > MOST_RUNS_MERGED) {
+            std::sort(order.begin(), order.end());
+        } else {
+            runs.push_back(order.size());
+            for (size_t run = 0; run + 1 < runs.size(); ++run) {
+                std::inplace_merge(order.begin(),
+                                   order.begin() + static_cast<std::ptrdiff_t>(runs[run]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(runs[run + 1]));
+            }
+        }
         std::vector<placed_comment> ordered;
         ordered.reserve(comments.size());
         for (const uint64_t item : order) ordered.push_back(std::move(comments[item & 0xffffffff]));
