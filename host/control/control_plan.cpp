@@ -351,11 +351,22 @@ private:
         described_.resize(laid_.size());
         registers_.resize(laid_.size());
         pending_.reserve(laid_.size());
+        plan_.headings.reserve(laid_.size() + expansion_.comments.size());
+        plan_.line_comments.reserve(subs_.size());
         for (const laid_block& block : laid_) {
             if (block.block->kind == block_kind::ignore || !any_loaded(block.first, block.end)) continue;
             const uint32_t shown = image_.loaded(block.first) ? block.first : *image_.next_loaded(block.first);
-            entry_header header = header_of(block.block->text);
-            for (std::string& text : header.title) heading(shown, std::move(text), comment_kind::title);
+            const control_text& title = block.block->text;
+            entry_header header;
+            if (title.more.empty()) {
+                // A title alone, as most blocks have, needs no header made.
+                if (!title.first.empty())
+                    heading(shown, std::string(title.first), comment_kind::title);
+            } else {
+                header = header_of(title);
+                for (std::string& text : header.title)
+                    heading(shown, std::move(text), comment_kind::title);
+            }
             pending_.push_back({shown, &block, std::move(header)});
         }
         std::vector<expanded_item> comments = expansion_.comments;

@@ -83,6 +83,11 @@ entry_header header_of(const control_text& text) {
 }
 
 std::vector<std::string> paragraphs_of(const control_text& text) {
+    // One line is one paragraph, or none for a lone dot.
+    if (text.more.empty()) {
+        if (text.first == ".") return {};
+        return {text.first};
+    }
     const std::vector<std::string_view> lines = lines_of(text);
     return split_at(lines, 0, lines.size(), ".");
 }
