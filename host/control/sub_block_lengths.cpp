@@ -151,17 +151,19 @@ std::vector<data_statement> statements_of(const sub_block_lengths& lengths, char
                                               : statement_form::bytes;
     const uint32_t end = address + length;
     // Without sublengths a base alone still needs statements to carry it.
-    std::vector<const length_group*> flat;
-    for (const length_group& group : lengths.groups) {
-        for (uint32_t i = 0; i < group.repeat && flat.size() < length; ++i) flat.push_back(&group);
-    }
-    if (flat.empty() && lengths.letters.empty()) return statements;
-    if (flat.empty() && form == statement_form::bytes && kind == 'T') return statements;
-    size_t next = 0;
+    const std::vector<length_group>& groups = lengths.groups;
+    if (groups.empty() && lengths.letters.empty()) return statements;
+    if (groups.empty() && form == statement_form::bytes && kind == 'T') return statements;
+    // Each sublength in turn, as often as it repeats; the last again for the rest.
+    size_t next_group = 0;
+    uint32_t repeated = 0;
     for (uint32_t at = address; at < end;) {
         data_statement statement{at, 0, form, {}};
-        const length_group* group = flat.empty() ? nullptr : flat[std::min(next, flat.size() - 1)];
-        ++next;
+        const length_group* group = groups.empty() ? nullptr : &groups[next_group];
+        if (group && ++repeated >= group->repeat && next_group + 1 < groups.size()) {
+            ++next_group;
+            repeated = 0;
+        }
         if (form == statement_form::fill) {
             statement.length = group && group->parts[0].count ? *group->parts[0].count : end - at;
             number_base value_base = fallback;
