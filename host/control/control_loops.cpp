@@ -18,12 +18,14 @@ constexpr int32_t NONE = -1;
 
 // The items of one kind by address: a list per address in the order they
 // came, and a two-level bitmap that finds the next address in use in a
-// few word operations.
+// few word operations. Its lists by address are made with its first item.
 class address_index {
 public:
-    address_index() : head_(ADDRESS_SPACE, NONE), tail_(ADDRESS_SPACE, NONE) {}
-
     void add(uint16_t address, uint32_t item) {
+        if (head_.empty()) {
+            head_.assign(ADDRESS_SPACE, NONE);
+            tail_.assign(ADDRESS_SPACE, NONE);
+        }
         if (item >= next_.size()) next_.resize(item + 1, NONE);
         next_[item] = NONE;
         if (tail_[address] == NONE) {
@@ -36,8 +38,8 @@ public:
         tail_[address] = static_cast<int32_t>(item);
     }
 
-    bool used(uint32_t address) const { return head_[address] != NONE; }
-    int32_t first(uint32_t address) const { return head_[address]; }
+    bool used(uint32_t address) const { return !head_.empty() && head_[address] != NONE; }
+    int32_t first(uint32_t address) const { return head_.empty() ? NONE : head_[address]; }
     int32_t after(uint32_t item) const { return next_[item]; }
 
     // The first address in use in [from, end), or end.
@@ -81,18 +83,35 @@ public:
         : file_(file), limit_(limit), text_limit_(text_limit) {}
 
     control_expansion expand() {
-        for (uint32_t i = 0; i < file_.blocks.size(); ++i) add(out_.blocks, blocks_, {i, file_.blocks[i].address, 0});
+        // Without loops the items are the file's, with no index to find them
+        // by; blocks are copied only by loops with flags 1.
+        const bool loops = !file_.loops.empty();
+        const bool block_loops =
+            std::any_of(file_.loops.begin(), file_.loops.end(),
+                        [](const control_loop& loop) { return loop.flags == 1; });
+        for (uint32_t i = 0; i < file_.blocks.size(); ++i) {
+            take(out_.blocks, blocks_, {i, file_.blocks[i].address, 0}, block_loops);
+        }
         for (uint32_t i = 0; i < file_.sub_blocks.size(); ++i) {
-            add(out_.sub_blocks, subs_, {i, file_.sub_blocks[i].address, 0});
+            take(out_.sub_blocks, subs_, {i, file_.sub_blocks[i].address, 0}, loops);
         }
         for (uint32_t i = 0; i < file_.comments.size(); ++i) {
-            add(out_.comments, comments_, {i, file_.comments[i].address, 0});
+            take(out_.comments, comments_, {i, file_.comments[i].address, 0}, loops);
         }
         for (const control_loop& loop : file_.loops) run(loop);
         return std::move(out_);
     }
 
 private:
+    static void take(std::vector<expanded_item>& items, address_index& index, expanded_item item,
+                     bool indexed) {
+        if (indexed) {
+            add(items, index, item);
+        } else {
+            items.push_back(item);
+        }
+    }
+
     static void add(std::vector<expanded_item>& items, address_index& index, expanded_item item) {
         index.add(item.address, static_cast<uint32_t>(items.size()));
         items.push_back(item);

@@ -37,7 +37,8 @@ line_placer::line_placer(const control_file& file) {
         if (kept.letter == '@') lines_.push_back({kept.place, kept.address, false});
     }
     merge_from(kind_start);
-    for (size_t i = 0; i < lines_.size(); ++i) {
+    blocks_.reserve(file.blocks.size());
+    for (uint32_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].block) blocks_.emplace_back(lines_[i].address, i);
     }
     // Each entry's lines by address, with the latest in the file's order
@@ -48,27 +49,27 @@ line_placer::line_placer(const control_file& file) {
     entry_of_block_.reserve(blocks_.size());
     entry_end_.reserve(blocks_.size());
     for (size_t i = 0; i < blocks_.size(); ++i) {
-        const size_t start = blocks_[i].second;
-        size_t end = start + 1;
+        const uint32_t start = blocks_[i].second;
+        uint32_t end = start + 1;
         while (end < lines_.size() && !lines_[end].block) ++end;
         const auto first = static_cast<std::ptrdiff_t>(entries_.size());
-        entry_of_block_.push_back(entries_.size());
+        entry_of_block_.push_back(static_cast<uint32_t>(entries_.size()));
         // An entry's few lines, mostly in address order already: each is
         // moved back behind those of a higher address, which keeps lines of
         // one address in the file's order.
-        for (size_t line = start; line < end; ++line) {
-            const std::pair<uint32_t, size_t> item{lines_[line].address, line};
+        for (uint32_t line = start; line < end; ++line) {
+            const std::pair<uint32_t, uint32_t> item{lines_[line].address, line};
             const auto at = std::upper_bound(
                 entries_.begin() + first, entries_.end(), item.first,
                 [](uint32_t address, const auto& other) { return address < other.first; });
             entries_.insert(at, item);
         }
-        size_t latest = start;
+        uint32_t latest = start;
         for (auto it = entries_.begin() + first; it != entries_.end(); ++it) {
             latest = std::max(latest, it->second);
             it->second = latest;
         }
-        entry_end_.push_back(entries_.size());
+        entry_end_.push_back(static_cast<uint32_t>(entries_.size()));
     }
 }
 

@@ -31,14 +31,14 @@ private:
     };
     std::vector<placed> lines_;  // in the file's order
     // Blocks as (address, index into lines_), by address; at one address
-    // the last written holds.
-    std::vector<std::pair<uint32_t, size_t>> blocks_;
+    // the last written holds. Indexes are 32 bits, as a file's lines are.
+    std::vector<std::pair<uint32_t, uint32_t>> blocks_;
     // Each block's entry as (address, the latest line index among those up
     // to that address), by address; a block's part runs from
     // entry_of_block_ to entry_end_.
-    std::vector<std::pair<uint32_t, size_t>> entries_;
-    std::vector<size_t> entry_of_block_;
-    std::vector<size_t> entry_end_;
+    std::vector<std::pair<uint32_t, uint32_t>> entries_;
+    std::vector<uint32_t> entry_of_block_;
+    std::vector<uint32_t> entry_end_;
 };
 
 }  // namespace dir80_host
