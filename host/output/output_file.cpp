@@ -168,8 +168,9 @@ mode_t new_file_mode() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-// Writes the text to a new temporary file beside the target and flushes it
-// to the disk. The temporary is remembered before anything can fail or a
+// Writes the text to a new temporary file beside the target and starts it
+// on its way to the disk (flush_temporary waits for it). The temporary is
+// remembered before anything can fail or a
 // signal can come, so that it is removed on the way out. A file whose
 // group the temporary cannot take is written in place instead.
 void write_temporary(pending& p, temporaries_on_signal& on_signal) {
@@ -194,8 +195,24 @@ void write_temporary(pending& p, temporaries_on_signal& on_signal) {
         open_in_place(p);
         return;
     }
-    ok = ok && write_text(fd, *p.output) && ::fsync(fd) == 0;
+    ok = ok && write_text(fd, *p.output);
+    if (!ok) {
+        const int error = errno;
+        ::close(fd);
+        cannot(p.output->path, "write", error);
+    }
+    // Its way to the disk starts now, beside the other outputs', so that
+    // the flushes after the last one wait for the disk once, not once each.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    p.fd = fd;
+}
+
+// Waits until the temporary is on the disk, and closes it.
+void flush_temporary(pending& p) {
+    const bool ok = ::fsync(p.fd) == 0;
     const int error = errno;
+    const int fd = p.fd;
+    p.fd = -1;
     if (::close(fd) != 0 && ok) cannot(p.output->path, "write", errno);
     if (!ok) cannot(p.output->path, "write", error);
 }
@@ -288,6 +305,9 @@ void write_outputs(const std::vector<output_file>& outputs) {
     }
     for (pending& p : files) {
         if (p.how == way::replace) write_temporary(p, on_signal);
+    }
+    for (pending& p : files) {
+        if (p.how == way::replace) flush_temporary(p);
     }
     // Every text is complete and on the disk beside its target: now the
     // targets change.
