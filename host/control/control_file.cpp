@@ -434,7 +434,7 @@ private:
         }
         label.name = std::string(value);
         if (!label.name.empty()) {
-            const auto [found, added] = names_.emplace(label.name, named_place{at, bank, line_});
+            const auto [found, added] = names_.emplace(value, named_place{at, bank, line_});
             if (!added && (found->second.address != at || found->second.bank != bank)) {
                 fail("label " + label.name + " is already given to " +
                      bank_address_text(found->second.bank, found->second.address) + " on line " +
@@ -476,7 +476,8 @@ private:
         bank_id bank;
         size_t line;
     };
-    std::unordered_map<std::string, named_place> names_;
+    // By the name as the file's text holds it.
+    std::unordered_map<std::string_view, named_place> names_;
     bank_id paged_bank_ = NO_BANK;  // SkoolKit's @bank: the RAM bank at 0xc000
 };
 

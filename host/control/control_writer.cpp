@@ -489,14 +489,14 @@ std::string join(std::vector<placed_line> lines) {
     }
     size_t size = 0;
     for (const placed_line& line : lines) size += line.text.size() + (line.raw ? line.raw->size() + 1 : 0);
-    std::string out;
-    out.reserve(size);
+    // Copied straight into a text of the size they make.
+    std::string out(size, '\n');
+    char* at = out.data();
     for (const uint32_t i : order) {
-        if (lines[i].raw) {
-            out += *lines[i].raw;
-            out += '\n';
+        if (const std::string_view* raw = lines[i].raw) {
+            at = std::copy(raw->begin(), raw->end(), at) + 1;  // and its line break
         }
-        out += lines[i].text;
+        at = std::copy(lines[i].text.begin(), lines[i].text.end(), at);
     }
     return out;
 }
