@@ -228,7 +228,7 @@ const symbol_file_reader::first_definition* symbol_file_reader::find(std::string
         const uint32_t slot = slots_[at];
         if (slot == 0) return nullptr;
         const first_definition& d = defined_[slot - 1];
-        if (d.hash == hash && std::string_view(names_).substr(d.name_start, d.name_length) == name)
+        if (d.hash == static_cast<uint32_t>(hash) && std::string_view(names_).substr(d.name_start, d.name_length) == name)
             return &d;
     }
 }
@@ -276,8 +276,11 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     } else {
         // Room for a definition on every line, so that neither the table nor
         // the names seen grow step by step.
-        const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        table_.reserve(lines);
+        // Counted by find, which asks memchr: std::count goes byte by byte.
+        size_t lines = 1;
+        for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+            ++lines;
+        table_.reserve(lines, text.size());
         make_room(lines);
         names_.reserve(names_.size() + text.size());
         size_t line_number = 0;
@@ -339,7 +342,8 @@ void symbol_file_reader::define(std::string_view name, uint16_t address, bool fu
         }
         const auto name_start = static_cast<uint32_t>(names_.size());
         names_ += name;
-        remember({name_start, static_cast<uint16_t>(name.size()), address, file, line, hash});
+        remember({name_start, static_cast<uint16_t>(name.size()), address, file,
+                  static_cast<uint32_t>(line), static_cast<uint32_t>(hash)});
     } else if (first->address != address) {
         warn(place(file, line) + ": " + quoted_user_text(name) + " is defined again as " +
              hex16(address) + "; its first definition, " + hex16(first->address) + " at " +

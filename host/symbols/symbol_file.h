@@ -56,14 +56,15 @@ public:
 
 private:
     // Where a name was first defined, as numbers: the name lies in names_,
-    // and the text of a place is made only for a message.
+    // and the text of a place is made only for a message. Twenty bytes, as
+    // tens of thousands of them are written and searched at random.
     struct first_definition {
         uint32_t name_start;
         uint16_t name_length;
         uint16_t address;
         uint32_t file;  // into files_
-        size_t line;
-        size_t hash;
+        uint32_t line;  // a file dir80 reads has fewer lines
+        uint32_t hash;  // the name's hash, cut to the bits the slots use
     };
     struct skipped_lines {
         size_t count = 0;

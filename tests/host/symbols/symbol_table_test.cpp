@@ -26,7 +26,7 @@ symbol_table sample_table() {
 std::string describe(const symbol_table& table, uint16_t address, uint32_t reach) {
     const auto match = table.lookup(address, reach);
     if (!match) return "none";
-    return match->found->name + "+" + std::to_string(match->offset);
+    return std::string(match->found.name) + "+" + std::to_string(match->offset);
 }
 
 TEST(symbol_table, finds_the_nearest_symbol_at_or_below_within_reach) {
