@@ -2,6 +2,7 @@
 #include "symbols/symbol_file.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "errors.h"
@@ -14,14 +15,27 @@ namespace dir80_host {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What each character can be, looked up once rather than compared in turn:
+// a file of tens of thousands of names is read character by character.
+enum char_class : uint8_t { BLANK = 1, NAME_START = 2, DIGIT = 4 };
 
-bool is_name_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.' || c == '$' ||
-           c == '?' || c == '@';
-}
+constexpr std::array<uint8_t, 256> CHAR_CLASSES = [] {
+    std::array<uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\r'}) classes[static_cast<uint8_t>(c)] = BLANK;
+    for (size_t c = 'a'; c <= 'z'; ++c) classes[c] = NAME_START;
+    for (size_t c = 'A'; c <= 'Z'; ++c) classes[c] = NAME_START;
+    for (const char c : {'_', '.', '$', '?', '@'}) classes[static_cast<uint8_t>(c)] = NAME_START;
+    for (size_t c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
+    return classes;
+}();
 
-bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+bool is_a(char c, uint8_t classes) { return (CHAR_CLASSES[static_cast<uint8_t>(c)] & classes) != 0; }
+
+bool is_blank(char c) { return is_a(c, BLANK); }
+
+bool is_name_start(char c) { return is_a(c, NAME_START); }
+
+bool is_name_char(char c) { return is_a(c, NAME_START | DIGIT); }
 
 // The first blank or tab, as find_first_of(" \t") finds it but in one pass:
 // the library's form asks memchr once per character.
@@ -224,12 +238,13 @@ const symbol_file_reader::first_definition* symbol_file_reader::find(std::string
                                                                      size_t hash) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
+    const auto short_hash = static_cast<uint32_t>(hash);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const uint32_t slot = slots_[at];
-        if (slot == 0) return nullptr;
-        const first_definition& d = defined_[slot - 1];
-        if (d.hash == static_cast<uint32_t>(hash) && std::string_view(names_).substr(d.name_start, d.name_length) == name)
-            return &d;
+        const slot& s = slots_[at];
+        if (s.definition == 0) return nullptr;
+        if (s.hash != short_hash) continue;
+        const first_definition& d = defined_[s.definition - 1];
+        if (std::string_view(names_).substr(d.name_start, d.name_length) == name) return &d;
     }
 }
 
@@ -239,23 +254,25 @@ void symbol_file_reader::make_room(size_t count) {
     if (wanted <= slots_.size()) return;
     size_t size = 64;
     while (size < wanted) size *= 2;
-    slots_.assign(size, 0);
+    std::vector<slot> old(size, slot{0, 0});
+    old.swap(slots_);
     const size_t mask = size - 1;
-    for (size_t i = 0; i < defined_.size(); ++i) {
-        size_t at = defined_[i].hash & mask;
-        while (slots_[at] != 0) at = (at + 1) & mask;
-        slots_[at] = static_cast<uint32_t>(i + 1);
+    for (const slot& s : old) {
+        if (s.definition == 0) continue;
+        size_t at = s.hash & mask;
+        while (slots_[at].definition != 0) at = (at + 1) & mask;
+        slots_[at] = s;
     }
     defined_.reserve(defined_.size() + count);
 }
 
-void symbol_file_reader::remember(first_definition definition) {
+void symbol_file_reader::remember(first_definition definition, size_t hash) {
     make_room(1);
     const size_t mask = slots_.size() - 1;
-    size_t at = definition.hash & mask;
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    defined_.push_back(std::move(definition));
-    slots_[at] = static_cast<uint32_t>(defined_.size());
+    size_t at = hash & mask;
+    while (slots_[at].definition != 0) at = (at + 1) & mask;
+    defined_.push_back(definition);
+    slots_[at] = {static_cast<uint32_t>(defined_.size()), static_cast<uint32_t>(hash)};
 }
 
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
@@ -343,7 +360,8 @@ void symbol_file_reader::define(std::string_view name, uint16_t address, bool fu
         const auto name_start = static_cast<uint32_t>(names_.size());
         names_ += name;
         remember({name_start, static_cast<uint16_t>(name.size()), address, file,
-                  static_cast<uint32_t>(line), static_cast<uint32_t>(hash)});
+                  static_cast<uint32_t>(line)},
+                 hash);
     } else if (first->address != address) {
         warn(place(file, line) + ": " + quoted_user_text(name) + " is defined again as " +
              hex16(address) + "; its first definition, " + hex16(first->address) + " at " +

@@ -56,15 +56,20 @@ public:
 
 private:
     // Where a name was first defined, as numbers: the name lies in names_,
-    // and the text of a place is made only for a message. Twenty bytes, as
-    // tens of thousands of them are written and searched at random.
+    // and the text of a place is made only for a message.
     struct first_definition {
         uint32_t name_start;
         uint16_t name_length;
         uint16_t address;
         uint32_t file;  // into files_
         uint32_t line;  // a file dir80 reads has fewer lines
-        uint32_t hash;  // the name's hash, cut to the bits the slots use
+    };
+    // A slot of the index: the definition's place in defined_ plus one, or 0
+    // when the slot is free, and the name's hash, so that a search compares
+    // names only where hashes agree and otherwise never leaves the slots.
+    struct slot {
+        uint32_t definition;
+        uint32_t hash;
     };
     struct skipped_lines {
         size_t count = 0;
@@ -80,7 +85,7 @@ private:
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.
     const first_definition* find(std::string_view name, size_t hash) const;
-    void remember(first_definition definition);
+    void remember(first_definition definition, size_t hash);
     // Room for count more names without growing the slots.
     void make_room(size_t count);
 
@@ -91,7 +96,7 @@ private:
     // its own rather than a node for each of tens of thousands of names.
     std::vector<first_definition> defined_;
     std::string names_;  // the names of defined_, one after another
-    std::vector<uint32_t> slots_;
+    std::vector<slot> slots_;
     std::vector<uint16_t> functions_;
     std::vector<relative_symbol> pending_;
     std::vector<banked_symbol>* banked_ = nullptr;
