@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     dir80_host::symbol_table again;
     try {
-        dir80_host::load_symbols(dir80_host::symbol_file_text(table.symbols().copied()), "again.sym", again);
+        dir80_host::load_symbols(dir80_host::symbol_file_text(table.symbols().copied()),
+                                 "again.sym", again);
     } catch (const dir80_host::input_error& e) {
         broken(std::string("written symbols do not read back: ") + e.what());
     }

@@ -54,7 +54,9 @@ int DIR80_CALLBACK find_symbol(uint32_t address, char* name, int32_t* offset) {
     if (!target.symbols || address >= memory_image::SIZE) return 0;
     const auto at = static_cast<uint16_t>(address);
     std::optional<symbol_match> match;
-    if (const symbol* named = operand_name_for(at)) match = symbol_match{{named->name, named->address}, 0};
+    if (const symbol* named = operand_name_for(at)) {
+        match = symbol_match{{named->name, named->address}, 0};
+    }
     if (!match) match = target.symbols->lookup(at, 0);
     if (!match && target.labels) match = target.labels->lookup(at, 0);
     if (!match && target.symbol_reach > 0) match = target.symbols->lookup(at, target.symbol_reach);

@@ -29,7 +29,9 @@ constexpr std::array<uint8_t, 256> CHAR_CLASSES = [] {
     return classes;
 }();
 
-bool is_a(char c, uint8_t classes) { return (CHAR_CLASSES[static_cast<uint8_t>(c)] & classes) != 0; }
+bool is_a(char c, uint8_t classes) {
+    return (CHAR_CLASSES[static_cast<uint8_t>(c)] & classes) != 0;
+}
 
 bool is_blank(char c) { return is_a(c, BLANK); }
 
@@ -292,11 +294,13 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
         }
     } else {
         // Room for a definition on every line, so that neither the table nor
-        // the names seen grow step by step.
-        // Counted by find, which asks memchr: std::count goes byte by byte.
+        // the names seen grow step by step. The lines are counted by find,
+        // which asks memchr, where std::count goes byte by byte.
         size_t lines = 1;
-        for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        for (size_t at = text.find('\n'); at != std::string_view::npos;
+             at = text.find('\n', at + 1)) {
             ++lines;
+        }
         table_.reserve(lines, text.size());
         make_room(lines);
         names_.reserve(names_.size() + text.size());
