@@ -17,11 +17,12 @@ namespace {
 
 // What each character can be, looked up once rather than compared in turn:
 // a file of tens of thousands of names is read character by character.
-enum char_class : uint8_t { BLANK = 1, NAME_START = 2, DIGIT = 4 };
+enum char_class : uint8_t { BLANK = 1, NAME_START = 2, DIGIT = 4, GAP = 8 };
 
 constexpr std::array<uint8_t, 256> CHAR_CLASSES = [] {
     std::array<uint8_t, 256> classes{};
-    for (const char c : {' ', '\t', '\r'}) classes[static_cast<uint8_t>(c)] = BLANK;
+    for (const char c : {' ', '\t'}) classes[static_cast<uint8_t>(c)] = BLANK | GAP;
+    classes[static_cast<uint8_t>('\r')] = BLANK;
     for (size_t c = 'a'; c <= 'z'; ++c) classes[c] = NAME_START;
     for (size_t c = 'A'; c <= 'Z'; ++c) classes[c] = NAME_START;
     for (const char c : {'_', '.', '$', '?', '@'}) classes[static_cast<uint8_t>(c)] = NAME_START;
@@ -43,7 +44,7 @@ bool is_name_char(char c) { return is_a(c, NAME_START | DIGIT); }
 // the library's form asks memchr once per character.
 size_t find_gap(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ' || text[i] == '\t') return i;
+        if (is_a(text[i], GAP)) return i;
     }
     return std::string_view::npos;
 }
@@ -54,13 +55,11 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+// Whether word is EQU in any case. Setting bit 5 lowers a capital letter and
+// leaves a small one; no other character becomes one of these.
+bool is_equ(std::string_view word) {
+    return word.size() == 3 && (word[0] | 0x20) == 'e' && (word[1] | 0x20) == 'q' &&
+           (word[2] | 0x20) == 'u';
 }
 
 const char* const EXPECTED_FORMS =
@@ -150,7 +149,7 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     const std::string_view second = trim(line.substr(gap));
     if (find_gap(second) != std::string_view::npos) return std::nullopt;
     // "name EQU" lacks its value; it names nothing called EQU.
-    if (equals_ignoring_case(first, "equ") || equals_ignoring_case(second, "equ")) {
+    if (is_equ(first) || is_equ(second)) {
         return std::nullopt;
     }
     if (is_name(second)) {
@@ -190,8 +189,7 @@ line_reading read_symbol_line(std::string_view line) {
     std::string_view value;
     if (!rest.empty() && rest.front() == '=') {
         value = trim(rest.substr(1));
-    } else if (rest.size() > 3 && equals_ignoring_case(rest.substr(0, 3), "equ") &&
-               is_blank(rest[3])) {
+    } else if (rest.size() > 3 && is_equ(rest.substr(0, 3)) && is_blank(rest[3])) {
         value = trim(rest.substr(3));
     } else {
         return wrong(verdict::malformed);
@@ -354,7 +352,7 @@ void symbol_file_reader::define(std::string_view name, uint16_t address, bool fu
     const first_definition* first = find(name, hash);
     if (!first) {
         if (bank == NO_BANK) {
-            table_.add(std::string(name), address);
+            table_.add(name, address);
             if (function) functions_.push_back(address);
         } else if (banked_) {
             banked_->push_back({bank, {std::string(name), address}});
