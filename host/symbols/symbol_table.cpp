@@ -15,13 +15,23 @@ constexpr size_t LARGE_TABLE = 1024;
 
 void symbol_table::add(std::string_view name, uint16_t address) {
     if (!entries_.empty() && address < entries_.back().address) sorted_ = false;
+    indexed_ = false;
     entries_.push_back(
         {static_cast<uint32_t>(names_.size()), address, static_cast<uint16_t>(name.size())});
     names_ += name;
 }
 
 void symbol_table::sort() const {
-    if (sorted_) return;
+    if (indexed_) return;
+    indexed_ = true;
+    if (!sorted_) sort_entries();
+    page_first_.fill(0);
+    for (const entry& e : entries_) ++page_first_[(e.address >> 8) + 1u];
+    for (size_t i = 1; i < page_first_.size(); ++i) page_first_[i] += page_first_[i - 1];
+}
+
+void symbol_table::sort_entries() const {
+    sorted_ = true;
     const auto address_below = [](const entry& a, const entry& b) { return a.address < b.address; };
     if (entries_.size() < LARGE_TABLE) {
         std::stable_sort(entries_.begin(), entries_.end(), address_below);
@@ -37,7 +47,6 @@ void symbol_table::sort() const {
             entries_.swap(other);
         }
     }
-    sorted_ = true;
 }
 
 symbol_table::list symbol_table::symbols() const {
@@ -47,15 +56,19 @@ symbol_table::list symbol_table::symbols() const {
 
 std::optional<symbol_match> symbol_table::lookup(uint16_t address, uint32_t reach) const {
     sort();
-    const auto after =
-        std::upper_bound(entries_.begin(), entries_.end(), address,
-                         [](uint16_t wanted, const entry& e) { return wanted < e.address; });
+    // The first symbol above address lies in its page, or is the next
+    // page's first: those before the page are all below it, those after
+    // all above.
+    const auto page = [this](uint16_t at) { return entries_.begin() + page_first_[at >> 8]; };
+    const auto after = std::upper_bound(
+        page(address), entries_.begin() + page_first_[(address >> 8) + 1u], address,
+        [](uint16_t wanted, const entry& e) { return wanted < e.address; });
     if (after == entries_.begin()) return std::nullopt;
     const uint16_t nearest = std::prev(after)->address;
     const uint32_t offset = static_cast<uint32_t>(address - nearest);
     if (offset > reach) return std::nullopt;
     const auto first_at_nearest =
-        std::lower_bound(entries_.begin(), after, nearest,
+        std::lower_bound(page(nearest), after, nearest,
                          [](const entry& e, uint16_t wanted) { return e.address < wanted; });
     return symbol_match{ref(*first_at_nearest), static_cast<int32_t>(offset)};
 }

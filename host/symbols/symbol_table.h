@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -106,7 +107,9 @@ public:
     size_t size() const { return entries_.size(); }
 
 private:
+    // Sorts the symbols where they are out of order, and indexes their pages.
     void sort() const;
+    void sort_entries() const;
     symbol_ref ref(const entry& e) const {
         return {std::string_view(names_).substr(e.name_start, e.name_length), e.address};
     }
@@ -115,6 +118,11 @@ private:
     // Sorted on demand, so that adding many symbols costs one sort.
     mutable std::vector<entry> entries_;
     mutable bool sorted_ = true;
+    mutable bool indexed_ = true;  // an empty table's pages are all empty
+    // Once sorted: where the symbols of each 256-byte page begin, and where
+    // the last ends, so that a lookup searches one page's symbols rather
+    // than the whole table, whose halvings miss the cache one after another.
+    mutable std::array<uint32_t, 257> page_first_{};
 };
 
 }  // namespace dir80_host
