@@ -302,20 +302,43 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
         table_.reserve(lines, text.size());
         make_room(lines);
         names_.reserve(names_.size() + text.size());
+        // Lines are read a batch at a time, and the index slots of a batch's
+        // names fetched ahead before the names are defined in turn: one at a
+        // time, each search waited for memory.
+        struct read_line {
+            line_reading reading;
+            std::string_view text;
+            size_t number;
+            size_t hash;
+        };
+        constexpr size_t BATCH = 32;
+        std::array<read_line, BATCH> batch;
         size_t line_number = 0;
         while (!text.empty()) {
-            const size_t newline = text.find('\n');
-            const std::string_view line = text.substr(0, newline);
-            text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-            ++line_number;
-            const line_reading reading = read_symbol_line(line);
-            if (reading.said == verdict::definition) {
-                ++defined;
-                define(reading.name, static_cast<uint16_t>(reading.value), false, reading.bank,
-                       file_index, line_number);
-            } else if (reading.said != verdict::nothing &&
-                       count_skipped(skipped, line, line_number)) {
-                skipped.first_message = message_of(reading);
+            size_t count = 0;
+            while (count < BATCH && !text.empty()) {
+                const size_t newline = text.find('\n');
+                read_line& read = batch[count++];
+                read.text = text.substr(0, newline);
+                text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+                read.number = ++line_number;
+                read.reading = read_symbol_line(read.text);
+                if (read.reading.said == verdict::definition) {
+                    read.hash = std::hash<std::string_view>()(read.reading.name);
+                    fetch_slot_ahead(read.hash);
+                }
+            }
+            for (size_t i = 0; i < count; ++i) {
+                const read_line& read = batch[i];
+                const line_reading& reading = read.reading;
+                if (reading.said == verdict::definition) {
+                    ++defined;
+                    define(reading.name, read.hash, static_cast<uint16_t>(reading.value), false,
+                           reading.bank, file_index, read.number);
+                } else if (reading.said != verdict::nothing &&
+                           count_skipped(skipped, read.text, read.number)) {
+                    skipped.first_message = message_of(reading);
+                }
             }
         }
     }
@@ -348,7 +371,19 @@ void symbol_file_reader::take(const symbol_line& parsed, std::string_view line, 
 
 void symbol_file_reader::define(std::string_view name, uint16_t address, bool function,
                                 bank_id bank, uint32_t file, size_t line) {
-    const size_t hash = std::hash<std::string_view>()(name);
+    define(name, std::hash<std::string_view>()(name), address, function, bank, file, line);
+}
+
+void symbol_file_reader::fetch_slot_ahead(size_t hash) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    static_cast<void>(hash);
+#endif
+}
+
+void symbol_file_reader::define(std::string_view name, size_t hash, uint16_t address, bool function,
+                                bank_id bank, uint32_t file, size_t line) {
     const first_definition* first = find(name, hash);
     if (!first) {
         if (bank == NO_BANK) {

@@ -82,6 +82,12 @@ private:
               skipped_lines& skipped, size_t& defined);
     void define(std::string_view name, uint16_t address, bool function, bank_id bank, uint32_t file,
                 size_t line);
+    // The same with the name's hash already made.
+    void define(std::string_view name, size_t hash, uint16_t address, bool function, bank_id bank,
+                uint32_t file, size_t line);
+    // Asks for the slot where a search for hash starts to be read into the
+    // cache; the index must have room.
+    void fetch_slot_ahead(size_t hash) const;
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.
     const first_definition* find(std::string_view name, size_t hash) const;
