@@ -14,9 +14,10 @@
 
 namespace dir80_fuzz {
 
-// A file's name, what is wrong and 80 characters of quoted text (the most a
-// message quotes of the user's text) fit easily.
-constexpr size_t MESSAGE_LIMIT = 256;
+// A file's name, what is wrong and the user's text it quotes: at most 80
+// characters a quote, and two quotes at most (a symbol file's skipped line,
+// 64 of them, and the word in it that is wrong) fit easily.
+constexpr size_t MESSAGE_LIMIT = 320;
 
 [[noreturn]] inline void broken(const std::string& what) {
     std::fprintf(stderr, "broken rule: %s\n", what.c_str());

@@ -84,15 +84,15 @@ inline bool has_control_character(std::string_view text) {
     return false;
 }
 
-// 'text', or as much of it as QUOTED_TEXT_LIMIT characters show and how
-// long it is. A control character shows as \xNN, four characters a byte.
-inline std::string quoted_user_text(std::string_view text) {
+// 'text', or as much of it as limit characters show and how long it is. A
+// control character shows as \xNN, four characters a byte.
+inline std::string quoted_user_text(std::string_view text, size_t limit = QUOTED_TEXT_LIMIT) {
     std::string shown;
     size_t taken = 0;
     while (taken < text.size()) {
         bool control = false;
         const size_t length = character_at(text, taken, control);
-        if (shown.size() + (control ? 4 * length : length) > QUOTED_TEXT_LIMIT) break;
+        if (shown.size() + (control ? 4 * length : length) > limit) break;
         if (control) {
             append_spelled(shown, text.substr(taken, length));
         } else {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "analysis/dispatch_rules.h"
 #include "analysis/inline_rules.h"
 #include "control/control_places.h"
 #include "errors.h"
@@ -161,20 +162,33 @@ void add_entry(control_file& file, uint16_t address) {
     file.settings.push_back(std::move(setting));
 }
 
-void add_inline_rule(control_file& file, const inline_rule& rule) {
+namespace {
+
+// "@ ADDR NAME=VALUE", replacing the value of one there was.
+void put_setting(control_file& file, uint16_t address, std::string_view name, std::string value) {
     for (control_setting& setting : file.settings) {
-        if (setting.name == control_directive::INLINE && setting.address == rule.target) {
-            setting.value = inline_rule_text(rule);
+        if (setting.name == name && setting.address == address) {
+            setting.value = std::move(value);
             setting.raw.clear();
             return;
         }
     }
     control_setting setting;
     setting.place = {file.settings.empty() ? 0 : file.settings.back().place.line, ++file.last_rank};
-    setting.address = rule.target;
-    setting.name = std::string(control_directive::INLINE);
-    setting.value = inline_rule_text(rule);
+    setting.address = address;
+    setting.name = std::string(name);
+    setting.value = std::move(value);
     file.settings.push_back(std::move(setting));
+}
+
+}  // namespace
+
+void add_inline_rule(control_file& file, const inline_rule& rule) {
+    put_setting(file, rule.target, control_directive::INLINE, inline_rule_text(rule));
+}
+
+void add_dispatch_rule(control_file& file, const dispatch_rule& rule) {
+    put_setting(file, rule.routine, control_directive::DISPATCH, dispatch_rule_text(rule));
 }
 
 }  // namespace dir80_host

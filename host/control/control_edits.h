@@ -36,4 +36,7 @@ void add_entry(control_file& file, uint16_t address);
 // "@ ADDR inline=RULE" for the rule's routine, replacing a rule it had.
 void add_inline_rule(control_file& file, const inline_rule& rule);
 
+// "@ ADDR dispatch=RULE" for the rule's routine, replacing a rule it had.
+void add_dispatch_rule(control_file& file, const dispatch_rule& rule);
+
 }  // namespace dir80_host

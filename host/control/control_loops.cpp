@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "control/control_loops.h"
 
+#include <algorithm>
 #include <array>
 
 #include "errors.h"
@@ -76,7 +77,8 @@ private:
 
 class expander {
 public:
-    expander(const control_file& file, size_t limit) : file_(file), limit_(limit) {}
+    expander(const control_file& file, size_t limit, size_t text_limit)
+        : file_(file), limit_(limit), text_limit_(text_limit) {}
 
     control_expansion expand() {
         for (uint32_t i = 0; i < file_.blocks.size(); ++i) add(out_.blocks, blocks_, {i, file_.blocks[i].address, 0});
@@ -122,10 +124,20 @@ private:
     }
 
     void check_size(const control_loop& loop) const {
-        if (total() > limit_) {
+        if (std::max(total(), tried_) > limit_) {
             throw input_error(control_line_prefix(file_, loop.place.line) + "the loop makes more than " +
                               std::to_string(limit_) + " directives in all");
         }
+        if (copied_text_ > text_limit_) {
+            throw input_error(control_line_prefix(file_, loop.place.line) + "the loop copies more than " +
+                              std::to_string(text_limit_ >> 20) + " MiB of comment text in all");
+        }
+    }
+
+    static size_t size_of(const control_text& text) {
+        size_t size = text.first.size();
+        for (const continuation_line& line : text.more) size += line.text.size();
+        return size;
     }
 
     void run(const control_loop& loop) {
@@ -143,8 +155,11 @@ private:
                     too_long(file_.sub_blocks[from.index].place.line, loop, "the sub-block", target);
                 }
                 ++out_.work;
+                ++tried_;
                 if (subs_.used(target)) continue;
-                add(out_.sub_blocks, subs_, {from.index, static_cast<uint16_t>(target), loop.place.line});
+                const uint32_t index = from.index;  // add() may move from
+                add(out_.sub_blocks, subs_, {index, static_cast<uint16_t>(target), loop.place.line});
+                copied_text_ += size_of(file_.sub_blocks[index].comment);
                 check_size(loop);
             }
             for (const uint32_t item : comments) copy_comment(loop, item, offset);
@@ -152,6 +167,7 @@ private:
                 const expanded_item& from = out_.blocks[item];
                 const uint32_t target = from.address + offset;
                 ++out_.work;
+                ++tried_;
                 if (blocks_.used(target)) continue;
                 add(out_.blocks, blocks_, {from.index, static_cast<uint16_t>(target), loop.place.line});
             }
@@ -171,6 +187,7 @@ private:
             too_long(comment.place.line, loop, "the comment", target);
         }
         ++out_.work;
+        ++tried_;
         if (comment.letter == 'M') {
             for (int32_t at = comments_.first(target); at != NONE; at = comments_.after(static_cast<uint32_t>(at))) {
                 ++out_.work;
@@ -178,11 +195,15 @@ private:
             }
         }
         add(out_.comments, comments_, {from.index, static_cast<uint16_t>(target), loop.place.line});
+        copied_text_ += size_of(comment.text);
         check_size(loop);
     }
 
     const control_file& file_;
     const size_t limit_;
+    const size_t text_limit_;
+    size_t tried_ = 0;        // copies made or tried
+    size_t copied_text_ = 0;  // bytes of comment text in the copies
     control_expansion out_;
     address_index blocks_;
     address_index subs_;
@@ -192,8 +213,8 @@ private:
 
 }  // namespace
 
-control_expansion expand_loops(const control_file& file, size_t limit) {
-    return expander(file, limit).expand();
+control_expansion expand_loops(const control_file& file, size_t limit, size_t text_limit) {
+    return expander(file, limit, text_limit).expand();
 }
 
 }  // namespace dir80_host

@@ -29,15 +29,19 @@ struct control_expansion {
     size_t work = 0;
 };
 
-// Past this many directives in all a loop is refused.
+// Past this many directives in all, copies made or tried (a copy onto an
+// address that has one of its kind is tried and left), a loop is refused;
+// so is one that copies more than this much comment text in all.
 constexpr size_t MAX_EXPANDED_DIRECTIVES = 1'000'000;
+constexpr size_t MAX_COPIED_TEXT = size_t{16} << 20;
 
 // Carries out file's loops in the file's order, each over everything
 // written or copied before it. A copy does not replace a directive of its
 // kind already at its address. Throws input_error for the loop that passes
-// limit, and for a copy that would run past 0xffff, naming the line it was
-// copied from and the loop's.
+// limit or text_limit, and for a copy that would run past 0xffff, naming
+// the line it was copied from and the loop's.
 control_expansion expand_loops(const control_file& file,
-                               size_t limit = MAX_EXPANDED_DIRECTIVES);
+                               size_t limit = MAX_EXPANDED_DIRECTIVES,
+                               size_t text_limit = MAX_COPIED_TEXT);
 
 }  // namespace dir80_host

@@ -69,7 +69,8 @@ private:
     std::string at_line(size_t line, size_t copied_by) const {
         std::string prefix = control_line_prefix(file_, line);
         if (copied_by != 0) {
-            prefix.insert(prefix.size() - 2, " (copied by the loop on line " + std::to_string(copied_by) + ")");
+            // After the line's place, so that "FILE:LINE: " still leads.
+            prefix += "copied by the loop on line " + std::to_string(copied_by) + ": ";
         }
         return prefix;
     }

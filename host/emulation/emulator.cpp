@@ -165,6 +165,10 @@ emulator::emulator(const memory_image& image, const machine_setup& setup,
                    std::vector<system_calls*> calls)
     : image_(image), setup_(setup), calls_(std::move(calls)), served_by_(memory_image::SIZE, -1),
       listed_(memory_image::SIZE, 0), seen_(memory_image::SIZE, 0) {
+    if (setup.banked) {
+        bank_size_ = setup.banked->bank_size;
+        bank_seen_.assign(static_cast<size_t>(setup.banked->switching.bank_count) * bank_size_, 0);
+    }
     for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
         if (image.loaded(address)) {
             listed_[address] = static_cast<uint16_t>(0x100u | image.byte(address));
@@ -181,10 +185,21 @@ emulator::emulator(const memory_image& image, const machine_setup& setup,
 
 bool emulator::stand_in_rom() const { return machine(image_, setup_).stand_in_rom(); }
 
+void emulator::start_banks(const bank_state& banks) { next_banks_ = banks; }
+
 void emulator::see(const machine& m, uint16_t pc) {
     if (listed_[pc] != 0 && m.shows_image(pc)) {
         seen_[pc] |= listed_[pc] == (0x100u | m.read(pc)) ? SEEN_EXECUTED : SEEN_REWRITTEN;
+        return;
     }
+    if (bank_seen_.empty()) return;
+    const std::optional<bank_byte> byte = m.bank_byte_at(pc);
+    if (!byte) return;
+    const int slot = setup_.banked->switching.slot_of(pc);
+    if (slot < 0) return;
+    const uint32_t bit =
+        m.bank_byte_changed(*byte) ? 4u + static_cast<uint32_t>(slot) : static_cast<uint32_t>(slot);
+    bank_seen_[index_of(byte->bank) * bank_size_ + byte->offset] |= static_cast<uint8_t>(1u << bit);
 }
 
 run_report emulator::run(const cpu_registers& start, uint64_t limit,
@@ -197,6 +212,7 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     } else {
         machine_ = std::make_unique<machine>(image_, setup_);
     }
+    machine_->start_in(next_banks_);
     machine& m = *machine_;
     const uint32_t frame = frame_length(setup_.kind);
     const uint32_t interrupt = interrupt_length(setup_.kind);
@@ -350,6 +366,14 @@ run_report emulator::run(const cpu_registers& start, uint64_t limit,
     for (const uint16_t address : m.changed_addresses()) {
         if (listed_[address] != 0) seen_[address] |= SEEN_MODIFIED;
     }
+    if (m.banks_writable()) {
+        bank_modified_.resize(bank_seen_.size(), 0);
+        for (size_t i = 0; i < bank_seen_.size(); ++i) {
+            const bank_byte byte{static_cast<bank_id>(i / bank_size_),
+                                 static_cast<uint32_t>(i % bank_size_)};
+            if (m.bank_byte_changed(byte)) bank_modified_[i] = 1;
+        }
+    }
     report.registers = registers_of(z80.get());
     return report;
 }
@@ -364,7 +388,42 @@ std::vector<uint16_t> addresses_with(const std::vector<uint8_t>& seen, uint8_t b
     return result;
 }
 
+std::vector<bank_mark> marks_with(const std::vector<uint8_t>& seen, uint32_t bank_size,
+                                  uint32_t shift) {
+    std::vector<bank_mark> result;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const uint32_t slots = (seen[i] >> shift) & 0xfu;
+        if (slots == 0) continue;
+        for (uint8_t slot = 0; slot < MAX_SLOTS; ++slot) {
+            if ((slots >> slot & 1u) != 0) {
+                result.push_back({static_cast<bank_id>(i / bank_size),
+                                  static_cast<uint32_t>(i % bank_size), slot});
+            }
+        }
+    }
+    return result;
+}
+
 }  // namespace
+
+std::vector<bank_mark> emulator::bank_executed() const {
+    return marks_with(bank_seen_, bank_size_, 0);
+}
+
+std::vector<bank_mark> emulator::bank_rewritten() const {
+    return marks_with(bank_seen_, bank_size_, 4);
+}
+
+std::vector<bank_mark> emulator::bank_modified() const {
+    std::vector<bank_mark> result;
+    for (size_t i = 0; i < bank_modified_.size(); ++i) {
+        if (bank_modified_[i] != 0) {
+            result.push_back({static_cast<bank_id>(i / bank_size_),
+                              static_cast<uint32_t>(i % bank_size_), NO_SLOT});
+        }
+    }
+    return result;
+}
 
 std::vector<uint16_t> emulator::executed() const { return addresses_with(seen_, SEEN_EXECUTED); }
 

@@ -37,6 +37,23 @@ struct run_report {
     cpu_registers registers;   // as the run ended
 };
 
+// Of a program with banks: a byte of a bank the runs reached, and the slot
+// an instruction there ran in (NO_SLOT for a byte a write changed).
+constexpr uint8_t NO_SLOT = 0xff;
+struct bank_mark {
+    bank_id bank;
+    uint32_t offset;
+    uint8_t slot;
+    bool operator==(const bank_mark& other) const {
+        return bank == other.bank && offset == other.offset && slot == other.slot;
+    }
+    bool operator<(const bank_mark& other) const {
+        if (bank != other.bank) return bank < other.bank;
+        if (offset != other.offset) return offset < other.offset;
+        return slot < other.slot;
+    }
+};
+
 // Called once a second (or as often as run says) of a long run, with the
 // T-states spent so far.
 using progress_report = std::function<void(const run_report& so_far, uint64_t limit)>;
@@ -60,6 +77,15 @@ public:
     std::vector<uint16_t> executed() const;
     std::vector<uint16_t> modified() const;
     std::vector<uint16_t> executed_rewritten() const;
+    // The same in the banks of a program with banks, which the image leaves
+    // out, by bank and offset: what ran there and in which slot.
+    std::vector<bank_mark> bank_executed() const;
+    std::vector<bank_mark> bank_modified() const;
+    std::vector<bank_mark> bank_rewritten() const;
+
+    // What the slots hold as the runs from now on start (for a 128K, the
+    // bank at 0xc000); NO_BANK keeps the setup's.
+    void start_banks(const bank_state& banks);
 
     // The machine of the last run, as it ended.
     const machine* last_machine() const { return machine_.get(); }
@@ -74,7 +100,14 @@ private:
     std::vector<int8_t> served_by_;  // per address: the index into calls_, or -1
     std::vector<uint16_t> listed_;  // per address: 0x100 | the image's byte, or 0 when not loaded
     std::vector<uint8_t> seen_;     // per address: SEEN_* bits
+    // Per byte of the banks: the slots an instruction started there in
+    // (bit n for slot n), from bytes as loaded and from bytes the program
+    // wrote (bit 4 + n); and whether a write changed it.
+    std::vector<uint8_t> bank_seen_;
+    std::vector<uint8_t> bank_modified_;
+    uint32_t bank_size_ = 0;
 
+    bank_state next_banks_ = UNKNOWN_BANKS;  // for the next runs, over the setup's
     // Records an instruction start at pc.
     void see(const machine& m, uint16_t pc);
     std::unique_ptr<machine> machine_;

@@ -47,6 +47,7 @@ machine::machine(const memory_image& image, const machine_setup& setup)
             build_msx(image, setup);
             break;
     }
+    if (setup.banked) build_banks(setup);
     // Read-only is a property of the physical byte, so that a bank shown at
     // a second address is protected there too.
     for (const address_range& range : setup.read_only) {
@@ -55,7 +56,13 @@ machine::machine(const memory_image& image, const machine_setup& setup)
         }
     }
     memory_.keep_as_start();
-    start_ = {paging_, paging_locked_, msx_, secondary_, top_slot_, expanded_slot_at_top_};
+    start_ = {paging_,
+              paging_locked_,
+              msx_,
+              secondary_,
+              top_slot_,
+              expanded_slot_at_top_,
+              mapper_ ? mapper_->state() : UNKNOWN_BANKS};
 }
 
 void machine::restart() {
@@ -66,7 +73,28 @@ void machine::restart() {
     secondary_ = start_.secondary;
     top_slot_ = start_.top_slot;
     expanded_slot_at_top_ = start_.expanded_slot_at_top;
+    if (mapper_) {
+        for (size_t slot = 0; slot < MAX_SLOTS; ++slot) mapper_->hold(slot, start_.banks[slot]);
+    }
     changed_since_mark_ = false;
+}
+
+void machine::start_in(const bank_state& banks) {
+    if (mapper_) {
+        bool any = false;
+        for (size_t slot = 0; slot < mapper_->switching().slots.size(); ++slot) {
+            if (banks[slot] == NO_BANK) continue;
+            mapper_->hold(slot, banks[slot]);
+            any = true;
+        }
+        if (any) map_banks();
+        return;
+    }
+    // The 128K's bank at 0xc000 is the low bits of its port 0x7ffd.
+    if (kind_ == machine_kind::spectrum128 && !bank_stores_.empty() && banks[2] != NO_BANK) {
+        paging_ = static_cast<uint8_t>((paging_ & ~7u) | (static_cast<uint32_t>(banks[2]) & 7u));
+        map_spectrum128(paging_);
+    }
 }
 
 // The place of the image's byte for address, or where address shows now
@@ -92,6 +120,7 @@ void machine::image_in(uint32_t first_page, uint32_t count, uint16_t store, uint
 // not set up yet leaves the BIOS and itself intact.
 void machine::build_plain(const memory_image& image, const machine_setup& setup) {
     const uint16_t ram = memory_.add_store("RAM", memory_image::SIZE, true);
+    plain_ram_ = ram;
     uint8_t* bytes = memory_.bytes_of(ram);
     copy_image(image, 0, memory_image::SIZE - 1, bytes, 0);
     if (setup.cpm_program && !image.loaded(BDOS)) {
@@ -270,6 +299,101 @@ void machine::map_msx() {
     }
     top_slot_ = static_cast<uint8_t>((primary >> 6) & 3u);
     expanded_slot_at_top_ = expanded_[top_slot_];
+    if (mapper_) map_banks();
+}
+
+// The 128K's banks are its RAM as paged already: they are only named. A
+// mapper's banks are one store of ROM, shown slot by slot as its registers
+// say.
+void machine::build_banks(const machine_setup& setup) {
+    const banked_image& banked = *setup.banked;
+    if (banked.switching.mapper == mapper_kind::spectrum128) {
+        if (kind_ != machine_kind::spectrum128) return;
+        for (uint32_t bank = 0; bank < SPECTRUM128_BANKS; ++bank)
+            bank_stores_.emplace_back(banks_[bank], bank);
+        bank_size_ = PAGE_SIZE;
+        return;
+    }
+    if (kind_ != machine_kind::plain && kind_ != machine_kind::msx) return;
+    const uint16_t store =
+        memory_.add_store("banks", static_cast<uint32_t>(banked.bytes.size()), false);
+    std::copy(banked.bytes.begin(), banked.bytes.end(), memory_.bytes_of(store));
+    bank_stores_.emplace_back(store, 0);
+    bank_size_ = banked.bank_size;
+    mapper_.emplace(banked.switching, setup.start_banks);
+    for (uint32_t page = 0; page < memory_map::PAGES; ++page) {
+        register_pages_[page] =
+            mapper_->registers_in(static_cast<uint16_t>(page << memory_map::PAGE_BITS));
+    }
+    // The Sega machine's 8 KiB of RAM shows again at 0xe000, where the
+    // mapper's registers are: a program reads back what it wrote to them.
+    if (banked.switching.mapper == mapper_kind::sega && kind_ == machine_kind::plain) {
+        constexpr uint32_t RAM = 0xc000, MIRROR = 0xe000, RAM_SIZE = 0x2000;
+        memory_.show(MIRROR >> memory_map::PAGE_BITS, RAM_SIZE >> memory_map::PAGE_BITS, plain_ram_,
+                     RAM);
+    }
+    if (kind_ == machine_kind::msx) {
+        map_msx();
+    } else {
+        map_banks();
+    }
+}
+
+// Each slot shows the bank its register chose, or nothing; on the MSX only
+// where the cartridge's slot is selected. The Sega mapper's first KiB is
+// bank 0's whatever slot 0 holds, so that the vectors stay.
+void machine::map_banks() {
+    const std::vector<bank_slot>& slots = mapper_->switching().slots;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const bank_slot& slot = slots[i];
+        if (!cartridge_at(slot.first)) continue;
+        const uint32_t first_page = slot.first >> memory_map::PAGE_BITS;
+        const uint32_t count = slot.size >> memory_map::PAGE_BITS;
+        const bank_id bank = mapper_->held(i);
+        if (bank == NO_BANK) {
+            memory_.show_nothing(first_page, count);
+        } else {
+            memory_.show(first_page, count, bank_stores_.front().first,
+                         static_cast<uint32_t>(index_of(bank)) * bank_size_);
+        }
+    }
+    if (mapper_->switching().mapper == mapper_kind::sega)
+        memory_.show(0, 1, bank_stores_.front().first, 0);
+}
+
+bool machine::cartridge_at(uint32_t address) const {
+    if (kind_ != machine_kind::msx) return true;
+    const uint32_t page = address / PAGE_SIZE;
+    return ((msx_.slot_register() >> (2 * page)) & 3u) == MSX_CARTRIDGE_SLOT;
+}
+
+// A store to a mapper's register switches its slot, where the cartridge is
+// the one that sees the write.
+void machine::switch_bank(uint16_t address, uint8_t value) {
+    if (!cartridge_at(address)) return;
+    if (mapper_->store(address, value) < 0) return;
+    changed_since_mark_ = true;
+    map_banks();
+}
+
+bool machine::bank_byte_changed(const bank_byte& byte) const {
+    for (const auto& [store, first] : bank_stores_) {
+        const uint32_t offset =
+            (static_cast<uint32_t>(byte.bank) - first) * bank_size_ + byte.offset;
+        if (static_cast<uint32_t>(byte.bank) >= first && offset < memory_.size_of(store)) {
+            return memory_.changed({store, offset});
+        }
+    }
+    return false;
+}
+
+bank_state machine::banks_held() const {
+    if (mapper_) return mapper_->state();
+    bank_state state = UNKNOWN_BANKS;
+    if (kind_ == machine_kind::spectrum128 && !bank_stores_.empty()) {
+        state = {5, 2, static_cast<bank_id>(paging_ & 7u), NO_BANK};
+    }
+    return state;
 }
 
 // 0xffff of an expanded slot shown at page 3 is its secondary slot

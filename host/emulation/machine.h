@@ -13,12 +13,15 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "emulation/machine_kind.h"
+#include "emulation/mapper_registers.h"
 #include "emulation/memory_map.h"
 #include "emulation/msx_devices.h"
 #include "image/address_range.h"
+#include "image/banked_image.h"
 #include "image/memory_image.h"
 
 namespace dir80_host {
@@ -63,6 +66,20 @@ struct machine_setup {
     // changes: a ROM dump that probes for RAM by writing must not overwrite
     // itself, through whatever address paging shows those bytes at.
     std::vector<address_range> read_only;
+    // A program with banks: every bank, switched into its slots by the
+    // mapper's registers (MSX MegaROMs on the plain machine or in the MSX's
+    // cartridge slot, the Sega mapper on the plain machine, whose RAM at
+    // 0xc000 is mirrored at 0xe000), and the banks the slots hold at the
+    // start. A 128K's banks are the banks above, paged as ever; this names
+    // them. It must outlive the machine.
+    const banked_image* banked = nullptr;
+    bank_state start_banks = UNKNOWN_BANKS;
+};
+
+// A byte of a bank: which bank, and how far into it.
+struct bank_byte {
+    bank_id bank;
+    uint32_t offset;
 };
 
 class machine {
@@ -85,12 +102,17 @@ public:
             select_secondary(value);
             return;
         }
+        if (mapper_ && register_pages_[address >> memory_map::PAGE_BITS])
+            switch_bank(address, value);
         if (memory_.write(address, value)) changed_since_mark_ = true;
     }
 
     // Back to the state the machine was made in, for the next run: in time
     // proportional to the bytes the last run changed.
     void restart();
+    // Of a program with banks: the slots that banks names (not NO_BANK)
+    // hold those banks, as a run from an entry in one of them starts.
+    void start_in(const bank_state& banks);
 
     uint8_t read_port(uint16_t port);
     void write_port(uint16_t port, uint8_t value);
@@ -121,6 +143,28 @@ public:
     // The 128K's port 0x7ffd as last written.
     uint8_t paging() const { return paging_; }
 
+    // Of a program with banks: the bank byte the processor reads at
+    // address, or none where it reads no bank (the RAM, a ROM).
+    std::optional<bank_byte> bank_byte_at(uint16_t address) const {
+        if (bank_stores_.empty()) return std::nullopt;
+        const physical_place place = memory_.place_of(address);
+        for (const auto& [store, first] : bank_stores_) {
+            if (store == place.store) {
+                return bank_byte{static_cast<bank_id>(first + place.offset / bank_size_),
+                                 place.offset % bank_size_};
+            }
+        }
+        return std::nullopt;
+    }
+    // Whether a write changed the bank's byte (only RAM banks change).
+    bool bank_byte_changed(const bank_byte& byte) const;
+    // Whether any bank is RAM, which a run may change.
+    bool banks_writable() const {
+        return kind_ == machine_kind::spectrum128 && !bank_stores_.empty();
+    }
+    // What each slot of the mapper holds now.
+    bank_state banks_held() const;
+
     // The 128K's RAM bank (0-7), 16 KiB; nullptr on other machines.
     const uint8_t* ram_bank(uint32_t bank) const;
 
@@ -149,6 +193,10 @@ private:
     void build_spectrum(const memory_image& image, const machine_setup& setup);
     void build_msx(const memory_image& image, const machine_setup& setup);
     void map_spectrum128(uint8_t paging);
+    void build_banks(const machine_setup& setup);
+    void map_banks();
+    void switch_bank(uint16_t address, uint8_t value);
+    bool cartridge_at(uint32_t address) const;
     void map_msx();
     bool expanded_at_top() const { return expanded_slot_at_top_; }
     void select_secondary(uint8_t value);
@@ -177,6 +225,14 @@ private:
     bool expanded_slot_at_top_ = false;
     uint8_t top_slot_ = 0;  // the primary slot shown at page 3
     uint16_t msx_ram_ = 0;
+    uint16_t plain_ram_ = 0;
+    // A program with banks: the stores that hold them (the first bank of
+    // each), the size of a bank, the mapper and the 1 KiB pages that hold
+    // any of its registers.
+    std::vector<std::pair<uint16_t, uint32_t>> bank_stores_;
+    uint32_t bank_size_ = 0;
+    std::optional<mapper_registers> mapper_;
+    std::array<bool, memory_map::PAGES> register_pages_{};
     // What restart() puts back besides the memory.
     struct switching_state {
         uint8_t paging = 0;
@@ -185,6 +241,7 @@ private:
         std::array<uint8_t, 4> secondary{};
         uint8_t top_slot = 0;
         bool expanded_slot_at_top = false;
+        bank_state banks = UNKNOWN_BANKS;  // the mapper's
     };
     switching_state start_;
 };

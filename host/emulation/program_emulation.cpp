@@ -9,6 +9,7 @@
 #include "emulation/emulator.h"
 #include "emulation/inline_stubs.h"
 #include "emulation/machine_kind.h"
+#include "image/bank_address.h"
 #include "image/numbers.h"
 
 namespace dir80_host {
@@ -18,9 +19,19 @@ namespace {
 // Runs told one by one; the rest are counted by how they ended.
 constexpr size_t RUNS_TOLD = 16;
 
+// Where a run was, with the bank it ran where its slot is switched.
+std::string run_address_text(const machine& m, const emulation_request& request, uint16_t address) {
+    const banked_image* banked = request.setup.banked;
+    const std::optional<bank_byte> byte = m.bank_byte_at(address);
+    if (banked == nullptr || !byte || !banked->switching.switched_at(address))
+        return hex16(address);
+    return bank_address_text(byte->bank, address);
+}
+
 // share: what the run was given; runs: how many share --emulate-for.
 std::string how_it_ended(const run_report& report, const emulation_request& request, uint64_t share,
-                         size_t runs) {
+                         size_t runs, const machine& m) {
+    const auto hex16 = [&](uint16_t address) { return run_address_text(m, request, address); };
     switch (report.end) {
         case run_end::time_bound:
             if (runs == 1) {
@@ -65,14 +76,21 @@ std::string endings_of(const std::vector<run_end>& endings) {
     return text;
 }
 
-std::vector<cpu_registers> starts_of(const memory_image& image, const emulation_request& request,
-                                     std::ostream& messages) {
-    std::vector<cpu_registers> starts;
+struct run_start {
+    cpu_registers registers;
+    bank_id bank = NO_BANK;  // the bank of its slot it starts in, where it says
+};
+
+std::vector<run_start> starts_of(const memory_image& image, const emulation_request& request,
+                                 std::ostream& messages) {
+    std::vector<run_start> starts;
     cpu_registers others;
     if (request.registers) {
         others = *request.registers;
-        if (image.loaded(request.registers->pc)) {
-            starts.push_back(*request.registers);
+        const bool in_bank = request.setup.banked &&
+                             request.setup.banked->switching.slot_of(request.registers->pc) >= 0;
+        if (image.loaded(request.registers->pc) || in_bank) {
+            starts.push_back({*request.registers});
         } else {
             const bool more = std::any_of(request.entries.begin(), request.entries.end(),
                                           [&](uint16_t entry) { return image.loaded(entry); });
@@ -82,14 +100,28 @@ std::vector<cpu_registers> starts_of(const memory_image& image, const emulation_
                               : "with no other entry, nothing is emulated (give --entry)\n");
         }
     }
-    for (const uint16_t entry : request.entries) {
-        const bool known = std::any_of(starts.begin(), starts.end(),
-                                       [&](const cpu_registers& s) { return s.pc == entry; });
+    for (size_t i = 0; i < request.entries.size(); ++i) {
+        const uint16_t entry = request.entries[i];
+        const bank_id bank = i < request.entry_banks.size() ? request.entry_banks[i] : NO_BANK;
+        const bool known = std::any_of(starts.begin(), starts.end(), [&](const run_start& s) {
+            return s.registers.pc == entry && (s.bank == bank || s.bank == NO_BANK);
+        });
         if (known) continue;
         others.pc = entry;
-        starts.push_back(others);
+        starts.push_back({others, bank});
     }
     return starts;
+}
+
+// Where a run starts, with the bank of a switched slot it starts in.
+std::string start_text(const run_start& start, const emulation_request& request) {
+    const uint16_t pc = start.registers.pc;
+    const banked_image* banked = request.setup.banked;
+    bank_id bank = start.bank;
+    if (bank == NO_BANK && banked != nullptr && banked->switching.switched_at(pc)) {
+        bank = request.setup.start_banks[static_cast<size_t>(banked->switching.slot_of(pc))];
+    }
+    return bank_address_text(bank, pc);
 }
 
 run_end_state end_state(const machine& m, const run_report& report) {
@@ -139,7 +171,7 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
     if (!request.stub_rules.empty()) calls.push_back(&stubs);
     if (request.setup.cpm_program) calls.push_back(&bdos);
     emulator machine_runs(image, request.setup, calls);
-    const std::vector<cpu_registers> starts = starts_of(image, request, messages);
+    const std::vector<run_start> starts = starts_of(image, request, messages);
     if (!starts.empty() && machine_runs.stand_in_rom()) {
         messages << "dir80: no ROM at 0x0000-0x3fff (load one with --rom): interrupts run "
                     "ei; ret at 0x0038\n";
@@ -159,16 +191,24 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
     uint64_t spent = 0;
     std::vector<run_end> untold;
     for (size_t i = 0; i < starts.size(); ++i) {
-        const cpu_registers& start = starts[i];
+        const run_start& begin = starts[i];
+        const cpu_registers& start = begin.registers;
         if (left == 0) {
             messages << "dir80: emulation: the " << request.tstates
                      << " T-states of --emulate-for ran out before the runs from "
                      << starts.size() - i << (starts.size() - i == 1 ? " entry" : " entries")
-                     << ", the first " << hex16(start.pc) << ", which are not emulated\n";
+                     << ", the first " << start_text(begin, request)
+                     << ", which are not emulated\n";
             break;
         }
         const uint64_t share = std::max<uint64_t>(1, left / (starts.size() - i));
         bdos.restart();
+        bank_state banks = UNKNOWN_BANKS;
+        if (begin.bank != NO_BANK) {
+            const int slot = request.setup.banked->switching.slot_of(start.pc);
+            if (slot >= 0) banks[static_cast<size_t>(slot)] = begin.bank;
+        }
+        machine_runs.start_banks(banks);
         const run_report report = machine_runs.run(start, share, progress);
         if (terminal && progress_shown) messages << "\033[K";
         progress_shown = false;
@@ -182,11 +222,13 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
             untold.push_back(report.end);
             continue;
         }
-        messages << "dir80: emulation from " << hex16(start.pc) << " ("
+        messages << "dir80: emulation from " << start_text(begin, request) << " ("
                  << name_of(request.setup.kind) << "): " << report.instructions
                  << (report.instructions == 1 ? " instruction, " : " instructions, ")
                  << report.tstates << " T-states; "
-                 << how_it_ended(report, request, share, starts.size()) << '\n';
+                 << how_it_ended(report, request, share, starts.size(),
+                                 *machine_runs.last_machine())
+                 << '\n';
         if (request.show_console && request.setup.cpm_program) {
             const std::string& output = bdos.console_output();
             messages << "dir80: console output of the run from " << hex16(start.pc)
@@ -205,12 +247,26 @@ emulation_findings emulate_program(const memory_image& image, const emulation_re
     findings.executed = machine_runs.executed();
     findings.modified = machine_runs.modified();
     findings.rewritten = machine_runs.executed_rewritten();
+    findings.bank_executed = machine_runs.bank_executed();
+    findings.bank_modified = machine_runs.bank_modified();
+    findings.bank_rewritten = machine_runs.bank_rewritten();
     if (!findings.rewritten.empty()) {
         const bool one = findings.rewritten.size() == 1;
         messages << "dir80: " << findings.rewritten.size()
                  << (one ? " instruction ran" : " instructions ran")
                  << " from bytes the program wrote over the image's, "
                  << (one ? "at " : "the first at ") << hex16(findings.rewritten.front())
+                 << "; the listing shows the loaded bytes\n";
+    }
+    if (!findings.bank_rewritten.empty()) {
+        const bank_mark& first = findings.bank_rewritten.front();
+        const bank_slot& slot = request.setup.banked->switching.slots[first.slot];
+        const bool one = findings.bank_rewritten.size() == 1;
+        messages << "dir80: " << findings.bank_rewritten.size()
+                 << (one ? " instruction ran" : " instructions ran")
+                 << " from bytes the program wrote over a bank's, "
+                 << (one ? "at " : "the first at ")
+                 << bank_address_text(first.bank, slot.first + first.offset)
                  << "; the listing shows the loaded bytes\n";
     }
     return findings;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis_request.h"
+#include "emulation/emulator.h"
 #include "emulation/machine.h"
 #include "image/memory_image.h"
 #include "inputs/loaded_program.h"
@@ -25,6 +26,9 @@ struct emulation_request {
     uint64_t tstates = DEFAULT_EMULATION_TSTATES;  // for all runs together
     // Loaded addresses, and on the MSX 0x0000, the reset, which runs the BIOS.
     std::vector<uint16_t> entries;
+    // Of a program with banks (setup.banked): per entry, the bank of its
+    // slot that a run from it starts with, or NO_BANK for the setup's.
+    std::vector<bank_id> entry_banks;
     std::optional<cpu_registers> registers;  // a snapshot's
     // Routines the machine stands in for with a ret, which take in-line data.
     std::vector<inline_rule> stub_rules;
@@ -46,6 +50,11 @@ struct emulation_findings {
     std::vector<uint16_t> executed;   // instruction starts, in address order
     std::vector<uint16_t> modified;   // image bytes a write changed
     std::vector<uint16_t> rewritten;  // instruction starts run from bytes the program wrote
+    // The same in the banks of a program with banks (emulator.h), by bank
+    // and offset, in bank order.
+    std::vector<bank_mark> bank_executed;
+    std::vector<bank_mark> bank_modified;
+    std::vector<bank_mark> bank_rewritten;
     // Halts where a run ended because nothing could end them.
     std::vector<uint16_t> final_halts;
     size_t runs = 0;

@@ -141,6 +141,16 @@ void load_all_banks(const spectrum_functions& spectrum, libspectrum_snap* snap,
     }
     program.banks_at_start = UNKNOWN_BANKS;
     program.banks_at_start[2] = static_cast<bank_id>(port & 7u);
+    // The machine's paging as saved, for a run of all the banks.
+    spectrum_banks paging;
+    paging.port_7ffd = port;
+    paging.shown_at_c000 = static_cast<uint8_t>(port & 7u);
+    for (uint32_t bank = 0; bank < BANK_COUNT; ++bank) {
+        if (banked.switching.listed_at[bank] == NOT_LISTED) continue;
+        const uint8_t* bytes = banked.bank_bytes(static_cast<bank_id>(bank));
+        paging.ram[bank].assign(bytes, bytes + BANK_SIZE);
+    }
+    program.banks = std::move(paging);
     program.banked = std::move(banked);
     const auto bank_of = [&](uint32_t address) {
         return resolve_bank(program.banked->switching, program.banks_at_start, address).bank;
@@ -191,6 +201,14 @@ void load_snapshot(std::string_view content, const input_request& request,
         throw input_error(request.file +
                           ": dir80 reads .sna, .z80 and .szx snapshots only; convert this one "
                           "with snapconv (fuse-emulator-utils)");
+    }
+    // libspectrum's .z80 reader reads past the end of a file shorter than
+    // the format's 30-byte header (.slt files are .z80 ones too).
+    constexpr size_t Z80_HEADER = 30;
+    if (type == LIBSPECTRUM_ID_SNAPSHOT_Z80 && content.size() < Z80_HEADER) {
+        throw input_error(request.file + ": not a readable snapshot: " +
+                          std::to_string(content.size()) + " bytes, shorter than the " +
+                          std::to_string(Z80_HEADER) + "-byte header of a .z80 snapshot");
     }
     const snap_pointer snap(spectrum.snap_alloc(), snap_free{&spectrum});
     if (spectrum.snap_read(snap.get(), spectrum_bytes(content), content.size(), type,

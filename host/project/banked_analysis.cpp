@@ -9,6 +9,8 @@
 #include "analysis/bank_helpers.h"
 #include "analysis/code_labels.h"
 #include "control/control_writer.h"
+#include "emulation/dead_halts.h"
+#include "emulation/run_time_notes.h"
 #include "image/bank_address.h"
 #include "image/numbers.h"
 #include "module/module_callbacks.h"
@@ -19,7 +21,13 @@
 
 namespace dir80_host {
 
-void banked_project::analyse(const module_api& module) {
+void banked_project::analyse(const module_api& module, const emulation_findings* emulated) {
+    emulated_ = emulated;
+    if (relist_from_runs()) {
+        set_up();
+    } else {
+        add_emulated();
+    }
     bool roots = have_decisions_;
     for (const view& v : views_) roots = roots || has_roots(v.request);
     if (!roots) {
@@ -56,7 +64,15 @@ void banked_project::analyse(const module_api& module) {
     }
     adopt_platform_names();
     label_views();
-    if (settings_.output.listing.origin_column) {
+    if (emulated_elsewhere_ > 0) {
+        messages_ << "dir80: note: " << emulated_elsewhere_
+                  << (emulated_elsewhere_ == 1 ? " instruction" : " instructions")
+                  << " ran in a bank switched into another slot than the one it is listed in, the "
+                     "first in "
+                  << first_elsewhere_ << ", and no view shows "
+                  << (emulated_elsewhere_ == 1 ? "it" : "them") << '\n';
+    }
+    if (settings_.output.listing.origin_column || emulated_) {
         std::array<size_t, 4> counts{};
         for (const view& v : views_) {
             for (uint32_t i = 0; i < v.map.size; ++i) {
@@ -97,12 +113,24 @@ void banked_project::trace_view(const module_api& module, size_t index, std::vec
     v.banks.helpers = helpers_;
     analysis_request request = v.request;
     request.banks = &v.banks;
-    const auto trace = [&](const analysis_request& asked) { return trace_code(module, image, asked); };
+    // The halts the emulated runs stopped at end paths in the fixed part.
+    const auto trace = [&](const analysis_request& asked) {
+        code_map map = trace_code(module, image, asked);
+        if (emulated_ && v.bank == NO_BANK && !asked.emulated.empty()) {
+            std::vector<uint16_t> halts;
+            for (const uint16_t halt : emulated_->final_halts) {
+                if (!banked_.switching.switched_at(halt)) halts.push_back(halt);
+            }
+            end_paths_at_final_halts(map, image, halts, asked.emulated);
+        }
+        return map;
+    };
     code_map map = trace_with_plan(trace, std::move(request), v.plan ? &*v.plan : nullptr,
                                    written_from_analysis(v.part), &v.declared);
     if (v.bank != NO_BANK) {
         for (cross_reference& reference : map.cross_references) reference.from_bank = v.bank;
     }
+    if (emulated_) note_run_time_changes(map, v.modified);
     hand_over(v, map, pending);
     learn_helpers(map, pending);
     // A view that calls a routine found switching banks while it was traced

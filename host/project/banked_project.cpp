@@ -93,11 +93,6 @@ void banked_project::make_views() {
 }
 
 void banked_project::load() {
-    if (settings_.emulation.emulate) {
-        throw usage_error("--emulate does not follow bank switches yet: " + banked_.file + " has " +
-                          std::to_string(banked_.switching.bank_count) + " banks (a 128K snapshot runs "
-                          "with its paged bank, or --page N)");
-    }
     platform_ = program_.system;
     if (settings_.emulation.machine == machine_kind::msx) platform_ = program_system::msx;
     read_symbols();
@@ -168,6 +163,32 @@ bool banked_project::relist_from_paths() {
         if (most == 0 || !banked_.list(static_cast<bank_id>(bank), static_cast<uint8_t>(best), listed_by::analysis)) continue;
         messages_ << "dir80: note: bank " << bank_number_text(static_cast<bank_id>(bank)) << " is listed at "
                   << hex16(switching.slots[best].first) << ", where the code maps it\n";
+        moved = true;
+    }
+    return moved;
+}
+
+// A bank that the emulated runs ran in another slot than its own, and
+// that nothing firmer lists, moves to the slot that ran most of it; whether
+// any did.
+bool banked_project::relist_from_runs() {
+    if (emulated_ == nullptr) return false;
+    const bank_switching& switching = banked_.switching;
+    const size_t slots = switching.slots.size();
+    std::vector<uint32_t> counts(static_cast<size_t>(switching.bank_count) * slots, 0);
+    for (const bank_mark& mark : emulated_->bank_executed) {
+        if (mark.slot < slots) ++counts[index_of(mark.bank) * slots + mark.slot];
+    }
+    bool moved = false;
+    for (uint32_t bank = 0; bank < switching.bank_count; ++bank) {
+        const auto first = counts.begin() + static_cast<std::ptrdiff_t>(bank * slots);
+        const auto most = std::max_element(first, first + static_cast<std::ptrdiff_t>(slots));
+        if (*most == 0) continue;
+        const auto slot = static_cast<uint8_t>(most - first);
+        if (!banked_.list(static_cast<bank_id>(bank), slot, listed_by::analysis)) continue;
+        messages_ << "dir80: note: bank " << bank_number_text(static_cast<bank_id>(bank))
+                  << " is listed at " << hex16(switching.slots[slot].first)
+                  << ", where the emulated runs ran it\n";
         moved = true;
     }
     return moved;
@@ -411,6 +432,64 @@ void banked_project::build_requests() {
         v.banks.bank = v.bank;
         v.banks.fixed = &fixed_;
         v.banks.entry_state = program_.banks_at_start;
+    }
+    add_emulated();
+}
+
+banked_project::run_starts banked_project::emulation_starts() const {
+    run_starts starts;
+    for (const view& v : views_) {
+        for (const uint16_t entry : v.request.entries) {
+            starts.entries.push_back(entry);
+            starts.banks.push_back(v.bank);
+        }
+    }
+    starts.inline_rules = views_.front().request.inline_rules;
+    return starts;
+}
+
+// What ran in a bank marks the view that shows it, at the address it ran
+// at; a bank that ran in another slot than its own marks nothing there.
+void banked_project::add_emulated() {
+    if (emulated_ == nullptr) return;
+    const bank_switching& switching = banked_.switching;
+    for (view& v : views_) {
+        v.request.emulated.clear();
+        v.modified.clear();
+    }
+    view& fixed = views_.front();
+    const auto in_fixed = [&](uint16_t address) {
+        return fixed_.loaded(address) && !switching.switched_at(address);
+    };
+    for (const uint16_t address : emulated_->executed) {
+        if (in_fixed(address)) fixed.request.emulated.push_back(address);
+    }
+    for (const uint16_t address : emulated_->modified) {
+        if (in_fixed(address)) fixed.modified.push_back(address);
+    }
+    emulated_elsewhere_ = 0;
+    for (const bank_mark& mark : emulated_->bank_executed) {
+        const uint8_t listed = switching.listed_at[index_of(mark.bank)];
+        const auto address = static_cast<uint16_t>(switching.slots[mark.slot].first + mark.offset);
+        if (listed != mark.slot) {
+            if (emulated_elsewhere_++ == 0) {
+                first_elsewhere_ = "bank " + bank_number_text(mark.bank) + " at " + hex16(address);
+            }
+            continue;
+        }
+        view_of(has_view(mark.bank) ? mark.bank : NO_BANK).request.emulated.push_back(address);
+    }
+    for (const bank_mark& mark : emulated_->bank_modified) {
+        const uint8_t listed = switching.listed_at[index_of(mark.bank)];
+        if (listed == NOT_LISTED) continue;
+        const auto address = static_cast<uint16_t>(switching.slots[listed].first + mark.offset);
+        view_of(has_view(mark.bank) ? mark.bank : NO_BANK).modified.push_back(address);
+    }
+    for (view& v : views_) {
+        for (std::vector<uint16_t>* list : {&v.request.emulated, &v.modified}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "analysis/slot_map.h"
 #include "control/control_file.h"
 #include "control/control_plan.h"
+#include "emulation/program_emulation.h"
 #include "inputs/loaded_program.h"
 #include "module/module_callbacks.h"
 #include "module/module_loader.h"
@@ -39,8 +40,25 @@ public:
     // The symbol files and the control file, split by view, and each
     // view's request. Throws input_error or usage_error.
     void load();
-    // Traces every view until none gains a root, then labels them.
-    void analyse(const module_api& module);
+    // Where emulated runs start: the views' entries, each with its bank
+    // (NO_BANK in the fixed part), and the rules of routines that take
+    // in-line data, which the plain machine's BIOS stand-ins skip.
+    struct run_starts {
+        std::vector<uint16_t> entries;
+        std::vector<bank_id> banks;
+        std::vector<inline_rule> inline_rules;
+    };
+    run_starts emulation_starts() const;
+
+    // The instruction starts the runs found in the fixed part, which an
+    // execution map names, in address order.
+    const std::vector<uint16_t>& fixed_executed() const { return views_.front().request.emulated; }
+
+    // Traces every view until none gains a root, then labels them. What
+    // the emulated runs found (when they ran) roots each view's trace with
+    // the instructions that ran in its bank, and notes the bytes they
+    // changed there.
+    void analyse(const module_api& module, const emulation_findings* emulated = nullptr);
 
     // The listing or the page; for source, the file that names the banks'
     // sources in the order that rebuilds the program.
@@ -69,6 +87,7 @@ private:
         symbol_table labels;
         std::vector<declared_block> declared;
         size_t traces = 0;
+        std::vector<uint16_t> modified;  // by the emulated runs, in address order
     };
 
     memory_image image_of(const view& v) const;
@@ -80,6 +99,7 @@ private:
     void set_up();
     void relist_from_user();
     bool relist_from_paths();
+    bool relist_from_runs();
     void make_views();
     void read_symbols();
     void place_symbols();
@@ -87,6 +107,7 @@ private:
     void add_program_names();
     void split_control_file();
     void build_requests();
+    void add_emulated();
     void check_outputs() const;
     void trace_view(const module_api& module, size_t index, std::vector<bool>& pending);
     void hand_over(const view& from, const code_map& map, std::vector<bool>& pending);
@@ -127,6 +148,11 @@ private:
     size_t default_rules_ = 0;
     bool warned_symbols_ = false;  // the warnings of loading, told once however often the views are made
     bool warned_plans_ = false;
+    const emulation_findings* emulated_ = nullptr;
+    // Instruction starts the runs found in a bank while it was switched
+    // into another slot than the one it is listed in, which no view shows.
+    size_t emulated_elsewhere_ = 0;
+    std::string first_elsewhere_;
 };
 
 }  // namespace dir80_host

@@ -54,8 +54,8 @@ void project::load() {
     // The MSX machine takes --rom for its BIOS; the listing does not show it.
     input_options inputs = settings_.input;
     if (settings_.emulation.machine == machine_kind::msx) inputs.rom_file.clear();
-    // The emulated machine runs one image: a 128K snapshot's paged bank.
-    inputs.one_bank = settings_.emulation.emulate;
+    // An input recording plays on one image: a 128K snapshot's paged bank.
+    inputs.one_bank = settings_.emulation.emulate && !settings_.emulation.recording.empty();
     inputs.run_tapes = tapes_run_on_machine();
     const std::string& recording = settings_.emulation.recording;
     if (!recording.empty()) recording_content_ = read_file(recording);

@@ -83,6 +83,7 @@ public:
     void set_comment(uint16_t address, const std::string& text);
     void add_entry(uint16_t address);
     void add_inline_rule(const inline_rule& rule);
+    void add_dispatch_rule(const dispatch_rule& rule);
 
     // The image; of a program with banks, its fixed part.
     const memory_image& image() const { return program_.image; }
@@ -109,6 +110,7 @@ private:
     void check_outputs() const;
     void start_module();
     void run_emulation();
+    void refuse_machine_without_mapper(machine_kind kind) const;
     void play_back_recording(emulation_findings& findings);
     void add_loader_code();
     void take_recording_start();

@@ -46,7 +46,8 @@ const analysis_result& project::analyse() {
     start_module();
     result_ = analysis_result{};
     if (banked_) {
-        banked_->analyse(module_->api());
+        run_emulation();
+        banked_->analyse(module_->api(), result_.emulated ? &*result_.emulated : nullptr);
         return result_;
     }
     request_.emulated.clear();
@@ -92,7 +93,17 @@ void project::run_emulation() {
         result_.emulated = std::move(findings);
     }
     if (!settings.emulate) return;
-    if (request_.entries.empty() && !program_.registers) {
+    // A program with banks starts from each view's entries, in its bank.
+    std::vector<uint16_t> entries = request_.entries;
+    std::vector<bank_id> entry_banks;
+    std::vector<inline_rule> inline_rules = request_.inline_rules;
+    if (banked_) {
+        banked_project::run_starts starts = banked_->emulation_starts();
+        entries = std::move(starts.entries);
+        entry_banks = std::move(starts.banks);
+        inline_rules = std::move(starts.inline_rules);
+    }
+    if (entries.empty() && !program_.registers) {
         throw usage_error("--emulate needs an entry point to start from (--entry)");
     }
     emulation_request runs;
@@ -121,6 +132,11 @@ void project::run_emulation() {
             runs.setup.other_rom = second ? roms->rom : roms->other_rom;
         }
     }
+    if (program_.banked) {
+        refuse_machine_without_mapper(runs.setup.kind);
+        runs.setup.banked = &*program_.banked;
+        runs.setup.start_banks = program_.banks_at_start;
+    }
     runs.setup.read_only = settings.read_only;
     runs.cpm_version = settings_.cpm_version;
     runs.console_input = settings.console_input;
@@ -129,16 +145,26 @@ void project::run_emulation() {
     // The plain machine stands in for an MSX cartridge's BIOS with a ret
     // at each address: those routines that take in-line data return past it.
     if (runs.setup.kind == machine_kind::plain && runs.setup.msx_program) {
-        for (const inline_rule& rule : request_.inline_rules) {
+        for (const inline_rule& rule : inline_rules) {
             if (!program_.image.loaded(rule.target) && rule.target >= 2 && rule.target < 0x4000) {
                 runs.stub_rules.push_back(rule);
             }
         }
     }
     runs.tstates = settings.tstates;
-    runs.entries = runs.setup.kind == machine_kind::msx
-                       ? msx_run_starts(program_, request_.entries)
-                       : request_.entries;
+    runs.entries =
+        runs.setup.kind == machine_kind::msx ? msx_run_starts(program_, entries) : entries;
+    if (runs.setup.kind != machine_kind::msx) {
+        runs.entry_banks = std::move(entry_banks);
+    } else if (!entry_banks.empty()) {
+        // Each start keeps the bank of the entry it is (the reset has none).
+        for (const uint16_t start : runs.entries) {
+            const auto at = std::find(entries.begin(), entries.end(), start);
+            runs.entry_banks.push_back(
+                at == entries.end() ? NO_BANK
+                                    : entry_banks[static_cast<size_t>(at - entries.begin())]);
+        }
+    }
     runs.registers = program_.registers;
     emulation_findings found = emulate_program(program_.image, runs, messages_);
     if (result_.emulated) {
@@ -150,6 +176,27 @@ void project::run_emulation() {
         found.runs += played.runs;
     }
     result_.emulated = std::move(found);
+}
+
+// The machines that switch a program's banks: the plain machine and the
+// MSX a MegaROM's mapper, the plain machine the Sega mapper, the 128K its
+// own banks.
+void project::refuse_machine_without_mapper(machine_kind kind) const {
+    const mapper_kind mapper = program_.banked->switching.mapper;
+    std::string machines = "plain or msx";
+    bool switches = kind == machine_kind::plain || kind == machine_kind::msx;
+    if (mapper == mapper_kind::sega) {
+        machines = "plain";
+        switches = kind == machine_kind::plain;
+    } else if (mapper == mapper_kind::spectrum128) {
+        machines = "spectrum128";
+        switches = kind == machine_kind::spectrum128;
+    }
+    if (switches) return;
+    const std::string name = kind == machine_kind::msx ? "msx" : std::string(name_of(kind));
+    throw usage_error("--machine " + name + " does not switch the banks of " +
+                      program_.banked->file + " (its mapper: " + mapper_name(mapper) +
+                      "): give --machine " + machines);
 }
 
 // The ROMs a machine of the kind runs where the image holds none: the

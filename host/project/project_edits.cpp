@@ -57,7 +57,13 @@ void project::add_entry(uint16_t address) {
 }
 
 void project::add_inline_rule(const inline_rule& rule) {
+    refuse_edit();
     apply_edit([&](control_file& file) { dir80_host::add_inline_rule(file, rule); });
+}
+
+void project::add_dispatch_rule(const dispatch_rule& rule) {
+    refuse_edit();
+    apply_edit([&](control_file& file) { dir80_host::add_dispatch_rule(file, rule); });
 }
 
 }  // namespace dir80_host

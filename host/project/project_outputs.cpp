@@ -140,6 +140,8 @@ std::string project::snapshot_text() const {
 
 std::string project::execution_map_text() const {
     if (!result_.emulated) return {};
+    // An execution map names the fixed part of a program with banks.
+    if (banked_) return dir80_host::execution_map_text(banked_->fixed_executed());
     return dir80_host::execution_map_text(result_.emulated->executed);
 }
 

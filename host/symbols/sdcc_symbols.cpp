@@ -91,6 +91,8 @@ symbol_line definition(std::string_view name, uint32_t value, bool function) {
         return line_error{"the name is empty or longer than " +
                           std::to_string(symbol_table::MAX_NAME_LENGTH) + " characters"};
     }
+    // A name the other symbol files could not define would not read back.
+    if (!is_symbol_name(name)) return line_error{quoted_user_text(name) + " is not a name"};
     return symbol_definition{std::string(name), static_cast<uint16_t>(value), function};
 }
 

@@ -17,16 +17,20 @@ namespace {
 
 // What each character can be, looked up once rather than compared in turn:
 // a file of tens of thousands of names is read character by character.
-enum char_class : uint8_t { BLANK = 1, NAME_START = 2, DIGIT = 4, GAP = 8 };
+enum char_class : uint8_t { BLANK = 1, NAME_START = 2, NAME_REST = 4, GAP = 8 };
 
 constexpr std::array<uint8_t, 256> CHAR_CLASSES = [] {
     std::array<uint8_t, 256> classes{};
     for (const char c : {' ', '\t'}) classes[static_cast<uint8_t>(c)] = BLANK | GAP;
     classes[static_cast<uint8_t>('\r')] = BLANK;
-    for (size_t c = 'a'; c <= 'z'; ++c) classes[c] = NAME_START;
-    for (size_t c = 'A'; c <= 'Z'; ++c) classes[c] = NAME_START;
-    for (const char c : {'_', '.', '$', '?', '@'}) classes[static_cast<uint8_t>(c)] = NAME_START;
-    for (size_t c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
+    for (size_t c = 0; c < classes.size(); ++c) {
+        const auto character = static_cast<char>(c);
+        if (is_symbol_name_start(character)) {
+            classes[c] |= NAME_START;
+        } else if (is_symbol_name_char(character)) {
+            classes[c] |= NAME_REST;
+        }
+    }
     return classes;
 }();
 
@@ -36,9 +40,10 @@ bool is_a(char c, uint8_t classes) {
 
 bool is_blank(char c) { return is_a(c, BLANK); }
 
+// As is_symbol_name_start and is_symbol_name_char, by the table.
 bool is_name_start(char c) { return is_a(c, NAME_START); }
 
-bool is_name_char(char c) { return is_a(c, NAME_START | DIGIT); }
+bool is_name_char(char c) { return is_a(c, NAME_START | NAME_REST); }
 
 // The first blank or tab, as find_first_of(" \t") finds it but in one pass:
 // the library's form asks memchr once per character.
@@ -79,14 +84,6 @@ std::optional<uint32_t> parse_pair_address(std::string_view text) {
                         text.back() == 'H' || text.substr(0, 2) == "0x" ||
                         text.substr(0, 2) == "0X";
     return marked ? parse_value(text) : parse_hex_digits(text);
-}
-
-bool is_name(std::string_view text) {
-    if (text.empty() || !is_name_start(text[0])) return false;
-    for (const char c : text) {
-        if (!is_name_char(c)) return false;
-    }
-    return true;
 }
 
 // What a line says, read without making any text: a definition's name is
@@ -152,7 +149,7 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     if (is_equ(first) || is_equ(second)) {
         return std::nullopt;
     }
-    if (is_name(second)) {
+    if (is_symbol_name(second)) {
         if (const auto address = parse_pair_address(first))
             return checked_definition(second, *address);
         // "03:8123 name": bank and address, both hexadecimal.
@@ -165,7 +162,7 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
             }
         }
     }
-    if (is_name(first)) {
+    if (is_symbol_name(first)) {
         if (const auto address = parse_pair_address(second))
             return checked_definition(first, *address);
     }
@@ -345,7 +342,9 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     if (skipped.count == 0) return;
     const std::string first_where = place(file_index, skipped.first_line);
     if (defined == 0) throw input_error(first_where + ": " + skipped.first_message);
-    const std::string line = quoted_user_text(skipped.first_text);
+    // The line is quoted short: the message quotes its reason too.
+    constexpr size_t SKIPPED_LINE_SHOWN = 64;
+    const std::string line = quoted_user_text(skipped.first_text, SKIPPED_LINE_SHOWN);
     if (skipped.count == 1) {
         warn(first_where + ": skipped " + line + ": " + skipped.first_message);
     } else {

@@ -44,13 +44,34 @@ TEST(control_loops, WorkStaysLinearInWhatTheLoopsMake) {
     EXPECT_LE(expansion.work, 8 * (made + 2 * LOOPS)) << expansion.work;
 }
 
-TEST(control_loops, TheCapNamesTheLoopThatPassesIt) {
-    const control_file file = read("b 0\nB 0,1\nL 0,1,50\nL 0,50,40\n");
-    try {
-        expand_loops(file, 1000);
-        FAIL() << "accepted";
-    } catch (const input_error& e) {
-        EXPECT_EQ(std::string(e.what()), "loops.ctl:4: the loop makes more than 1000 directives in all");
+// The caps count what loops make, what they try to make where a copy gives
+// way (the same loop again and again makes nothing new but costs each
+// time), and the comment text they copy.
+TEST(control_loops, TheCapsNameTheLoopThatPassesThem) {
+    const std::string long_comment(1000, 'x');
+    const struct {
+        std::string text;
+        size_t limit, text_limit;
+        const char* message;
+    } cases[] = {
+        {"b 0\nB 0,1\nL 0,1,50\nL 0,50,40\n", 1000, MAX_COPIED_TEXT,
+         "loops.ctl:4: the loop makes more than 1000 directives in all"},
+        {"b 0\nB 0,1\nL 0,1,400\nL 0,1,400\nL 0,1,400\n", 1000, MAX_COPIED_TEXT,
+         "loops.ctl:5: the loop makes more than 1000 directives in all"},
+        {"b 0\nB 0,1 twelve bytes\nL 0,1,100\n", 1000, 1 << 20, nullptr},
+        {"b 0\nB 0,1 " + long_comment + "\nL 0,1,1000\n", 1'000'000, 1 << 20, nullptr},
+        {"b 0\nB 0,1 " + long_comment + "\nL 0,1,2000\n", 1'000'000, 1 << 20,
+         "loops.ctl:3: the loop copies more than 1 MiB of comment text in all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            expand_loops(read(c.text), c.limit, c.text_limit);
+            EXPECT_EQ(c.message, nullptr) << "accepted";
+        } catch (const input_error& e) {
+            ASSERT_NE(c.message, nullptr) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }
 

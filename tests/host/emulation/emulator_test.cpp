@@ -423,3 +423,61 @@ TEST_F(emulator_test, the_msx_video_interrupt_is_served_once_a_frame_while_its_s
 }
 
 }  // namespace
+
+namespace {
+
+// A run of an ASCII8 MegaROM on the plain machine: page 0 at 0x4000 maps
+// page 2 at 0x8000 and calls it; every page's instructions are marked in
+// the page that ran them, with the slot it ran in.
+TEST_F(emulator_test, runs_mark_instructions_in_the_bank_that_ran_them) {
+    banked_image banked;
+    banked.switching = switching_of(mapper_kind::ascii8, 4);
+    banked.bank_size = 0x2000;
+    banked.bytes.assign(4 * 0x2000, 0xff);
+    const bytes page0 = {0xf3,              // 4000 di
+                         0x3e, 0x02,        // 4001 ld a,2
+                         0x32, 0x00, 0x70,  // 4003 ld (0x7000),a
+                         0xcd, 0x00, 0x80,  // 4006 call 0x8000
+                         0x76};             // 4009 halt
+    std::copy(page0.begin(), page0.end(), banked.bytes.begin());
+    banked.bytes[2 * 0x2000] = 0xc9;  // page 2: ret
+    machine_setup setup = on(machine_kind::plain);
+    setup.msx_program = true;
+    setup.banked = &banked;
+    setup.start_banks = reset_state(banked.switching);
+    emulator e(image, setup);
+    const run_report report = e.run(at(0x4000), LIMIT);
+    EXPECT_EQ(report.end, run_end::halted);
+    EXPECT_TRUE(e.executed().empty());  // the image holds none of it
+    const std::vector<bank_mark> expected = {{0, 0x0000, 0}, {0, 0x0001, 0}, {0, 0x0003, 0},
+                                             {0, 0x0006, 0}, {0, 0x0009, 0}, {2, 0x0000, 2}};
+    EXPECT_EQ(e.bank_executed(), expected);
+    EXPECT_TRUE(e.bank_modified().empty());  // ROM
+}
+
+// On the 128K the banks are RAM: a run that writes a routine into the bank
+// at 0xc000 and calls it has changed that bank's bytes and run from them.
+TEST_F(emulator_test, a_128k_run_marks_what_it_wrote_into_a_bank_and_ran) {
+    banked_image banked;
+    banked.switching = switching_of(mapper_kind::spectrum128, 8);
+    banked.bank_size = 0x4000;
+    banked.bytes.assign(8 * 0x4000, 0);
+    load(0x8000, {0xf3,              // 8000 di
+                  0x3e, 0xc9,        // 8001 ld a,0xc9 (ret)
+                  0x32, 0x00, 0xc0,  // 8003 ld (0xc000),a
+                  0xcd, 0x00, 0xc0,  // 8006 call 0xc000
+                  0x76});            // 8009 halt
+    machine_setup setup = on(machine_kind::spectrum128);
+    setup.banked = &banked;
+    setup.paging = 0x16;  // bank 6 at 0xc000
+    emulator e(image, setup);
+    EXPECT_EQ(e.run(at(0x8000), LIMIT).end, run_end::halted);
+    EXPECT_EQ(e.executed(), (addresses{0x8000, 0x8001, 0x8003, 0x8006, 0x8009}));
+    EXPECT_TRUE(e.bank_executed().empty());
+    EXPECT_EQ(e.bank_rewritten(), (std::vector<bank_mark>{{6, 0, 2}}));
+    // The routine's byte, and the call's return address below sp 0xff00.
+    EXPECT_EQ(e.bank_modified(), (std::vector<bank_mark>{
+                                     {6, 0, NO_SLOT}, {6, 0x3efe, NO_SLOT}, {6, 0x3eff, NO_SLOT}}));
+}
+
+}  // namespace

@@ -416,3 +416,112 @@ TEST_F(machine_test, a_restart_brings_back_the_bytes_and_the_paging_it_began_wit
 }
 
 }  // namespace
+
+namespace {
+
+// Programs with banks: each bank's bytes are its own number, so that a
+// read tells which bank a slot shows.
+class banked_machine_test : public machine_test {
+protected:
+    banked_image banks_of(mapper_kind mapper, uint32_t count) {
+        banked_image banked;
+        banked.switching = switching_of(mapper, count);
+        banked.bank_size = bank_size_of(mapper);
+        for (uint32_t bank = 0; bank < count; ++bank) {
+            banked.bytes.insert(banked.bytes.end(), banked.bank_size, static_cast<uint8_t>(bank));
+        }
+        return banked;
+    }
+    machine_setup setup_with(const banked_image& banked, machine_kind kind = machine_kind::plain) {
+        machine_setup setup = setup_for(kind);
+        setup.banked = &banked;
+        setup.start_banks = reset_state(banked.switching);
+        return setup;
+    }
+};
+
+TEST_F(banked_machine_test, megarom_slots_show_the_pages_their_registers_chose) {
+    const banked_image banked = banks_of(mapper_kind::ascii8, 8);
+    machine_setup setup = setup_with(banked);
+    setup.msx_program = true;
+    machine m(image, setup);
+    for (const uint32_t address : {0x4000u, 0x6000u, 0x8000u, 0xbfffu})
+        EXPECT_EQ(m.read(static_cast<uint16_t>(address)), 0) << address;
+    m.write(0x7000, 5);
+    m.write(0x7800, 6);
+    EXPECT_EQ(m.read(0x8000), 5);
+    EXPECT_EQ(m.read(0xa000), 6);
+    EXPECT_EQ(m.read(0x6000), 0);
+    const std::optional<bank_byte> byte = m.bank_byte_at(0x8123);
+    ASSERT_TRUE(byte);
+    EXPECT_EQ(byte->bank, 5);
+    EXPECT_EQ(byte->offset, 0x123u);
+    EXPECT_FALSE(m.bank_byte_at(0xc000));  // the RAM
+    m.write(0x8000, 9);                    // the ROM keeps its byte
+    EXPECT_EQ(m.read(0x8000), 5);
+    EXPECT_TRUE(m.changed_since_mark());
+    EXPECT_EQ(m.banks_held(), (bank_state{0, 0, 5, 6}));
+}
+
+TEST_F(banked_machine_test, sega_registers_are_ram_mirrored_and_its_first_kib_stays) {
+    const banked_image banked = banks_of(mapper_kind::sega, 8);
+    machine m(image, setup_with(banked));
+    EXPECT_EQ(m.read(0x4000), 1);
+    EXPECT_EQ(m.read(0x8000), 2);
+    m.write(0xffff, 7);
+    m.write(0xfffd, 3);
+    EXPECT_EQ(m.read(0x8000), 7);
+    EXPECT_EQ(m.read(0xffff), 7);  // the write lands in the RAM too
+    EXPECT_EQ(m.read(0xdfff), 7);  // which 0xe000-0xffff mirrors
+    EXPECT_EQ(m.read(0x03ff), 0);  // bank 0's first KiB whatever slot 0 holds
+    EXPECT_EQ(m.read(0x0400), 3);
+    m.write(0xc010, 0x42);
+    EXPECT_EQ(m.read(0xe010), 0x42);
+    m.write(0xfffc, 0x08);  // cartridge RAM is not modelled: RAM alone
+    EXPECT_EQ(m.read(0xdffc), 0x08);
+    EXPECT_EQ(m.read(0x8000), 7);
+}
+
+TEST_F(banked_machine_test, msx_machine_switches_pages_where_its_cartridge_slot_is_selected) {
+    const banked_image banked = banks_of(mapper_kind::konami, 8);
+    machine_setup setup = setup_with(banked, machine_kind::msx);
+    setup.msx_bios.assign(0x8000, 0xb0);
+    setup.cartridge = address_range{0x4000, 0xbfff};
+    machine m(image, setup);
+    m.write(0x8000, 5);        // slot 0 is selected everywhere: the BIOS's, no mapper
+    m.write_port(0xa8, 0xd4);  // pages 1 and 2 from slot 1, the cartridge
+    EXPECT_EQ(m.read(0x6000), 1);
+    EXPECT_EQ(m.read(0x8000), 2);
+    m.write(0x8000, 5);
+    m.write(0x4000, 6);  // konami's first page stays
+    EXPECT_EQ(m.read(0x8000), 5);
+    EXPECT_EQ(m.read(0x4000), 0);
+    m.write_port(0xa8, 0xf0);         // pages 1 and 2 from slot 0 and 3
+    EXPECT_EQ(m.read(0x8000), 0x00);  // the RAM
+    m.write_port(0xa8, 0xd4);
+    EXPECT_EQ(m.read(0x8000), 5);  // the mapper kept its page
+}
+
+TEST_F(banked_machine_test, the_128k_names_the_bank_each_slot_shows) {
+    const banked_image banked = banks_of(mapper_kind::spectrum128, 8);
+    machine_setup setup = setup_with(banked, machine_kind::spectrum128);
+    setup.paging = 0x03;
+    for (uint32_t bank = 0; bank < 8; ++bank) {
+        setup.banks[bank].assign(machine::PAGE_SIZE, static_cast<uint8_t>(bank));
+    }
+    machine m(image, setup);
+    EXPECT_EQ(m.bank_byte_at(0xc001)->bank, 3);
+    EXPECT_EQ(m.bank_byte_at(0x4001)->bank, 5);
+    EXPECT_EQ(m.bank_byte_at(0x8001)->bank, 2);
+    EXPECT_FALSE(m.bank_byte_at(0x0001));  // the ROM
+    m.write_port(0x7ffd, 0x24);            // bank 4, and the lock
+    m.write_port(0x7ffd, 0x01);
+    EXPECT_EQ(m.bank_byte_at(0xc001)->bank, 4);
+    EXPECT_EQ(m.banks_held(), (bank_state{5, 2, 4, NO_BANK}));
+    m.write(0xc001, 0x99);
+    EXPECT_TRUE(m.bank_byte_changed({4, 1}));
+    EXPECT_FALSE(m.bank_byte_changed({3, 1}));
+    EXPECT_TRUE(m.banks_writable());
+}
+
+}  // namespace

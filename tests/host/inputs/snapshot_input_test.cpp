@@ -199,6 +199,32 @@ TEST(snapshot_input, refuses_the_snapshots_that_libspectrum_overruns) {
     }
 }
 
+// libspectrum's .z80 reader reads past the end of a file shorter than the
+// 30-byte header, whatever it is named (.slt files are .z80 ones).
+TEST(snapshot_input, refuses_a_z80_snapshot_shorter_than_its_header) {
+    const struct {
+        const char* name;
+        size_t length;
+        const char* message;
+    } cases[] = {
+        {"game.slt", 7, "game.slt: not a readable snapshot: 7 bytes, shorter than the 30-byte header of a .z80 snapshot"},
+        {"game.z80", 29, "game.z80: not a readable snapshot: 29 bytes, shorter than the 30-byte header of a .z80 snapshot"},
+        {"game.z80", 30, "game.z80: the snapshot holds no RAM bank 5 for 0x4000"},  // read by libspectrum
+    };
+    for (const auto& c : cases) {
+        const std::string content = std::string("]d\x1f\x1e \x1f\x9e", 7) + std::string(c.length - 7, '\0');
+        input_request request;
+        request.file = c.name;
+        loaded_program program;
+        try {
+            load_snapshot(content, request, program);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const input_error& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.length;
+        }
+    }
+}
+
 TEST(snapshot_input, refuses_compressed_files_rather_than_unpack_them_without_bound) {
     for (const std::string& content :
          {std::string("\x1f\x8b\x08\x00", 4), std::string("BZh9"), std::string("PK\x03\x04")}) {

@@ -85,9 +85,14 @@ TEST_F(project_test, comments_entries_and_rules_go_into_the_control_file) {
     sample.set_comment(0x4021, "the length counts from zero");
     EXPECT_TRUE(holds(sample.main_text(), "; the length counts from zero"));
     sample.add_inline_rule({0x402f, inline_kind::count, 2});
+    // A second rule for a routine replaces its first.
+    sample.add_dispatch_rule({0x4021, dispatch_table::hl, dispatch_entries::words, 0});
+    sample.add_dispatch_rule({0x4021, dispatch_table::hl, dispatch_entries::words, 3});
     const std::string control = sample.control_file_text();
     EXPECT_TRUE(holds(control, "@ $4021 entry")) << control;
     EXPECT_TRUE(holds(control, "@ $402F inline=2")) << control;
+    EXPECT_TRUE(holds(control, "@ $4021 dispatch=hl,words,3")) << control;
+    EXPECT_EQ(control.find("dispatch="), control.rfind("dispatch=")) << control;
     EXPECT_TRUE(holds(control, "the length counts from zero")) << control;
 }
 

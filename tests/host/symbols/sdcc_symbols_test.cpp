@@ -195,6 +195,9 @@ TEST(sdcc_symbols, tells_its_files_by_their_first_line_and_names_what_it_cannot_
         {"DEF a 0x10\nDEF b\n", "not a line of a NoICE file: expected DEF NAME VALUE or LOAD FILE"},
         {"DEF a 0x10\nDEF b zz\n", "'zz' is not a number"},
         {"DEF a 0x10\nDEF b 0x10000\n", "value 0x10000 of 'b' lies outside the 64 KiB address space"},
+        // A name no other symbol file could define would not read back
+        // from what --write-symbols writes.
+        {"DEF a 0x10\nDEF a-b 0x11\n", "'a-b' is not a name"},
         {"ASxxxx Linker\nArea\nnonsense\n",
          "not an area line of the linker's map: expected NAME ADDRESS SIZE"},
         {"ASxxxx Linker\n     00000206  _putchar  prog  extra\n",
