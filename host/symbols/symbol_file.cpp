@@ -169,7 +169,36 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     return std::nullopt;
 }
 
+// The form most files hold, "NAME EQU VALUE" or "NAME: EQU VALUE" without a
+// comment, read in one pass; null for any other line, which the general
+// reading below takes. Where it answers, the answer is the general one:
+// three words are no plain pair, and the value is read as there.
+std::optional<line_reading> read_equ_line(std::string_view line) {
+    const size_t size = line.size();
+    if (size == 0 || !is_name_start(line[0])) return std::nullopt;
+    size_t at = 1;
+    while (at < size && is_name_char(line[at])) ++at;
+    const std::string_view name = line.substr(0, at);
+    if (at < size && line[at] == ':') ++at;
+    if (at == size || !is_a(line[at], GAP)) return std::nullopt;
+    while (at < size && is_blank(line[at])) ++at;
+    if (size - at < 4 || !is_equ(line.substr(at, 3)) || !is_a(line[at + 3], GAP)) {
+        return std::nullopt;
+    }
+    at += 4;
+    while (at < size && is_blank(line[at])) ++at;
+    const size_t value_start = at;
+    while (at < size && !is_blank(line[at]) && line[at] != ';') ++at;
+    const std::string_view value = line.substr(value_start, at - value_start);
+    while (at < size && is_blank(line[at])) ++at;
+    if (value.empty() || at != size) return std::nullopt;
+    const std::optional<uint32_t> number = parse_value(value);
+    if (!number) return std::nullopt;
+    return checked_definition(name, *number);
+}
+
 line_reading read_symbol_line(std::string_view line) {
+    if (const std::optional<line_reading> equ = read_equ_line(line)) return *equ;
     line = trim(line.substr(0, line.find(';')));
     if (line.empty()) return {};
 
