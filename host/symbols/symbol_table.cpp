@@ -14,8 +14,16 @@ constexpr size_t LARGE_TABLE = 1024;
 }  // namespace
 
 void symbol_table::add(std::string_view name, uint16_t address) {
-    if (!entries_.empty() && address < entries_.back().address) sorted_ = false;
-    indexed_ = false;
+    if (!entries_.empty() && address < entries_.back().address) {
+        sorted_ = false;
+        indexed_ = false;
+    } else if (indexed_) {
+        // In order after a lookup, as labels are often added one by one
+        // between lookups: the pages after the symbol's begin one later.
+        for (size_t page = (address >> 8) + 1u; page < page_first_.size(); ++page) {
+            ++page_first_[page];
+        }
+    }
     entries_.push_back(
         {static_cast<uint32_t>(names_.size()), address, static_cast<uint16_t>(name.size())});
     names_ += name;

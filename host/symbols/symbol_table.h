@@ -4,9 +4,9 @@
 // symbol callback is answered by binary search.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -118,7 +118,9 @@ private:
     // Sorted on demand, so that adding many symbols costs one sort.
     mutable std::vector<entry> entries_;
     mutable bool sorted_ = true;
-    mutable bool indexed_ = true;  // an empty table's pages are all empty
+    // Whether page_first_ holds; indexed at the first lookup, so that the
+    // symbols added before it cost nothing to index one by one.
+    mutable bool indexed_ = false;
     // Once sorted: where the symbols of each 256-byte page begin, and where
     // the last ends, so that a lookup searches one page's symbols rather
     // than the whole table, whose halvings miss the cache one after another.
