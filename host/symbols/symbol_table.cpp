@@ -11,6 +11,11 @@ namespace {
 // From this many symbols on, sorting by the address's bytes beats comparing.
 constexpr size_t LARGE_TABLE = 1024;
 
+constexpr size_t ADDRESSES = 0x10000;
+// The addresses a large table indexes together: few enough symbols that a
+// lookup reads a cache line or two of them.
+constexpr size_t BLOCK = 16;
+
 }  // namespace
 
 void symbol_table::add(std::string_view name, uint16_t address) {
@@ -23,6 +28,7 @@ void symbol_table::add(std::string_view name, uint16_t address) {
         for (size_t page = (address >> 8) + 1u; page < page_first_.size(); ++page) {
             ++page_first_[page];
         }
+        block_first_.clear();
     }
     entries_.push_back(
         {static_cast<uint32_t>(names_.size()), address, static_cast<uint16_t>(name.size())});
@@ -36,6 +42,18 @@ void symbol_table::sort() const {
     page_first_.fill(0);
     for (const entry& e : entries_) ++page_first_[(e.address >> 8) + 1u];
     for (size_t i = 1; i < page_first_.size(); ++i) page_first_[i] += page_first_[i - 1];
+    block_first_.clear();
+    if (entries_.size() < LARGE_TABLE) return;
+    block_first_.assign(ADDRESSES / BLOCK + 1, 0);
+    for (const entry& e : entries_) ++block_first_[e.address / BLOCK + 1u];
+    for (size_t i = 1; i < block_first_.size(); ++i) block_first_[i] += block_first_[i - 1];
+}
+
+std::pair<uint32_t, uint32_t> symbol_table::span_around(uint16_t address) const {
+    if (!block_first_.empty()) {
+        return {block_first_[address / BLOCK], block_first_[address / BLOCK + 1u]};
+    }
+    return {page_first_[address >> 8], page_first_[(address >> 8) + 1u]};
 }
 
 void symbol_table::sort_entries() const {
@@ -64,19 +82,19 @@ symbol_table::list symbol_table::symbols() const {
 
 std::optional<symbol_match> symbol_table::lookup(uint16_t address, uint32_t reach) const {
     sort();
-    // The first symbol above address lies in its page, or is the next
-    // page's first: those before the page are all below it, those after
+    // The first symbol above address lies in its page (or block), or is the
+    // next one's first: those before it are all below address, those after
     // all above.
-    const auto page = [this](uint16_t at) { return entries_.begin() + page_first_[at >> 8]; };
-    const auto after = std::upper_bound(
-        page(address), entries_.begin() + page_first_[(address >> 8) + 1u], address,
-        [](uint16_t wanted, const entry& e) { return wanted < e.address; });
+    const auto [first, end] = span_around(address);
+    const auto after =
+        std::upper_bound(entries_.begin() + first, entries_.begin() + end, address,
+                         [](uint16_t wanted, const entry& e) { return wanted < e.address; });
     if (after == entries_.begin()) return std::nullopt;
     const uint16_t nearest = std::prev(after)->address;
     const uint32_t offset = static_cast<uint32_t>(address - nearest);
     if (offset > reach) return std::nullopt;
     const auto first_at_nearest =
-        std::lower_bound(page(nearest), after, nearest,
+        std::lower_bound(entries_.begin() + span_around(nearest).first, after, nearest,
                          [](const entry& e, uint16_t wanted) { return e.address < wanted; });
     return symbol_match{ref(*first_at_nearest), static_cast<int32_t>(offset)};
 }

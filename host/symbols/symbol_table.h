@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dir80_host {
@@ -110,6 +111,9 @@ private:
     // Sorts the symbols where they are out of order, and indexes their pages.
     void sort() const;
     void sort_entries() const;
+    // Where the symbols of the page, or block, that holds address begin and
+    // end in the sorted table.
+    std::pair<uint32_t, uint32_t> span_around(uint16_t address) const;
     symbol_ref ref(const entry& e) const {
         return {std::string_view(names_).substr(e.name_start, e.name_length), e.address};
     }
@@ -125,6 +129,10 @@ private:
     // the last ends, so that a lookup searches one page's symbols rather
     // than the whole table, whose halvings miss the cache one after another.
     mutable std::array<uint32_t, 257> page_first_{};
+    // The same for each 16 addresses, in a table of a thousand or more
+    // symbols; dropped when symbols are added after a lookup, the pages
+    // serving alone then.
+    mutable std::vector<uint32_t> block_first_;
 };
 
 }  // namespace dir80_host
