@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (s.name.empty() || s.name.size() > dir80_host::symbol_table::MAX_NAME_LENGTH)
             broken("a name of " + std::to_string(s.name.size()) + " characters was added");
         const auto match = table.lookup(s.address, 0);
-        if (!match || match->offset != 0 || match->found->address != s.address)
+        if (!match || match->offset != 0 || match->found.address != s.address)
             broken("the symbol " + s.name + " is not found at its own address");
     }
     const dir80_host::assembler_symbols split = dir80_host::select_assembler_symbols(table);
@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     dir80_host::symbol_table again;
     try {
-        dir80_host::load_symbols(dir80_host::symbol_file_text(table.symbols()), "again.sym", again);
+        dir80_host::load_symbols(dir80_host::symbol_file_text(table.symbols().copied()),
+                                 "again.sym", again);
     } catch (const dir80_host::input_error& e) {
         broken(std::string("written symbols do not read back: ") + e.what());
     }
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < table.size(); ++i) {
         if (again.symbols()[i].name != table.symbols()[i].name ||
             again.symbols()[i].address != table.symbols()[i].address)
-            broken("written symbols read back as others: " + table.symbols()[i].name);
+            broken("written symbols read back as others: " + std::string(table.symbols()[i].name));
     }
     return 0;
 }

@@ -130,7 +130,7 @@ symbol_table make_labels(const code_map& map, const memory_image& image, const s
     }
 
     std::unordered_set<std::string> taken;
-    for (const symbol& s : user.symbols()) taken.insert(s.name);
+    for (const symbol_ref& s : user.symbols()) taken.emplace(s.name);
     symbol_table labels;
     for (uint32_t address = 0; address < memory_image::SIZE; ++address) {
         if (kinds[address] == NO_LABEL) continue;
@@ -146,9 +146,10 @@ std::vector<symbol> labels_by_address(const symbol_table& user, const symbol_tab
     // first, as a merge takes them.
     std::vector<symbol> all;
     all.reserve(user.size() + labels.size());
-    std::merge(user.symbols().begin(), user.symbols().end(), labels.symbols().begin(),
-               labels.symbols().end(), std::back_inserter(all),
-               [](const symbol& a, const symbol& b) { return a.address < b.address; });
+    const symbol_table::list mine = user.symbols();
+    const symbol_table::list made = labels.symbols();
+    std::merge(mine.begin(), mine.end(), made.begin(), made.end(), std::back_inserter(all),
+               [](const symbol_ref& a, const symbol_ref& b) { return a.address < b.address; });
     return all;
 }
 

@@ -1005,14 +1005,21 @@ private:
     void add_machine_vectors() {
         const auto path = [&](uint16_t address) { return runs_as_code(address); };
         for (const machine_vector& vector : plausible_vectors(image_, path)) {
-            // A vector the user or the input gives as an entry is no guess.
-            const bool given = std::find(request_.entries.begin(), request_.entries.end(),
-                                         vector.address) != request_.entries.end();
-            if (given || !may_be_code(vector.address) ||
+            if (!may_be_code(vector.address) ||
                 builder_.map().roles[vector.address] == byte_role::instruction_start) {
                 continue;
             }
             builder_.mark_referenced(vector.address);
+            // A vector the user or the input gives as an entry is no guess;
+            // it is traced here all the same, where the guess would be, so
+            // that the other vectors' paths find it taken as they would
+            // without the entry.
+            const bool given = std::find(request_.entries.begin(), request_.entries.end(),
+                                         vector.address) != request_.entries.end();
+            if (given) {
+                work_.push_back({vector.address, std::nullopt, {}, {}});
+                continue;
+            }
             // Nothing refers to a vector: the line itself says why it is code.
             builder_.note(vector.address, "guess: " + vector.what);
             work_.push_back({vector.address,

@@ -58,7 +58,9 @@ std::string describe(std::vector<cross_reference>::const_iterator first,
         text += phrase_of(kind);
         for (size_t i = 0; i < std::min(count, MAX_NAMED_REFERENCES); ++i) {
             const cross_reference& reference = first[static_cast<std::ptrdiff_t>(i)];
-            text += (i > 0 ? ", " : "") + bank_address_text(reference.from_bank, reference.from);
+            if (i > 0) text += ", ";
+            if (reference.from_bank == NO_BANK) text += "0x";
+            append_listing_address(text, reference.from_bank, reference.from);
         }
         if (count > MAX_NAMED_REFERENCES) {
             text += " and " + std::to_string(count - MAX_NAMED_REFERENCES) + " more";

@@ -392,7 +392,7 @@ std::vector<bank_mark> marks_with(const std::vector<uint8_t>& seen, uint32_t ban
                                   uint32_t shift) {
     std::vector<bank_mark> result;
     for (size_t i = 0; i < seen.size(); ++i) {
-        const uint32_t slots = (seen[i] >> shift) & 0xfu;
+        const uint32_t slots = (static_cast<uint32_t>(seen[i]) >> shift) & 0xfu;
         if (slots == 0) continue;
         for (uint8_t slot = 0; slot < MAX_SLOTS; ++slot) {
             if ((slots >> slot & 1u) != 0) {

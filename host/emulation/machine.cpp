@@ -364,7 +364,7 @@ void machine::map_banks() {
 bool machine::cartridge_at(uint32_t address) const {
     if (kind_ != machine_kind::msx) return true;
     const uint32_t page = address / PAGE_SIZE;
-    return ((msx_.slot_register() >> (2 * page)) & 3u) == MSX_CARTRIDGE_SLOT;
+    return ((static_cast<uint32_t>(msx_.slot_register()) >> (2 * page)) & 3u) == MSX_CARTRIDGE_SLOT;
 }
 
 // A store to a mapper's register switches its slot, where the cartridge is

@@ -17,7 +17,10 @@ struct digit_table {
 };
 constexpr digit_table DIGITS;
 
-std::optional<uint32_t> parse_digits(std::string_view digits, unsigned base) {
+// The base fixed for each use, so that a digit is added by a shift where
+// the base is sixteen: symbol files give tens of thousands of numbers.
+template <unsigned base>
+std::optional<uint32_t> parse_digits(std::string_view digits) {
     if (digits.empty()) return std::nullopt;
     uint64_t value = 0;
     for (const char c : digits) {
@@ -33,16 +36,16 @@ std::optional<uint32_t> parse_digits(std::string_view digits, unsigned base) {
 
 std::optional<uint32_t> parse_number(std::string_view text) {
     const bool x_prefix = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (x_prefix) return parse_digits(text.substr(2), 16);
-    if (!text.empty() && text[0] == '$') return parse_digits(text.substr(1), 16);
+    if (x_prefix) return parse_digits<16>(text.substr(2));
+    if (!text.empty() && text[0] == '$') return parse_digits<16>(text.substr(1));
     if (!text.empty() && (text.back() == 'h' || text.back() == 'H')) {
-        return parse_digits(text.substr(0, text.size() - 1), 16);
+        return parse_digits<16>(text.substr(0, text.size() - 1));
     }
-    return parse_digits(text, 10);
+    return parse_digits<10>(text);
 }
 
 std::optional<uint32_t> parse_hex_digits(std::string_view digits) {
-    return parse_digits(digits, 16);
+    return parse_digits<16>(digits);
 }
 
 std::string hex16(uint32_t value) {

@@ -80,6 +80,25 @@ std::string read_file(const std::string& file, const read_limit& limit) {
     }
 
     std::string content;
+    // A regular file is read straight into a string of its size: grown block
+    // by block, a large symbol file would be copied and touched anew at every
+    // doubling.
+    if (S_ISREG(status.st_mode) && status.st_size > 0) {
+        content.resize(static_cast<size_t>(status.st_size));
+        size_t got = 0;
+        while (got < content.size()) {
+            const ssize_t count = ::read(in.get(), content.data() + got, content.size() - got);
+            if (count == 0) break;
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                throw fail("cannot read", errno);
+            }
+            got += static_cast<size_t>(count);
+        }
+        content.resize(got);
+        if (got < static_cast<size_t>(status.st_size)) return content;
+    }
+    // What is left: a pipe, a device, or a file that grew while it was read.
     char block[65536];
     for (;;) {
         const ssize_t count = ::read(in.get(), block, sizeof block);

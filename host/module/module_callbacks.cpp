@@ -54,15 +54,17 @@ int DIR80_CALLBACK find_symbol(uint32_t address, char* name, int32_t* offset) {
     if (!target.symbols || address >= memory_image::SIZE) return 0;
     const auto at = static_cast<uint16_t>(address);
     std::optional<symbol_match> match;
-    if (const symbol* named = operand_name_for(at)) match = symbol_match{named, 0};
+    if (const symbol* named = operand_name_for(at)) {
+        match = symbol_match{{named->name, named->address}, 0};
+    }
     if (!match) match = target.symbols->lookup(at, 0);
     if (!match && target.labels) match = target.labels->lookup(at, 0);
     if (!match && target.symbol_reach > 0) match = target.symbols->lookup(at, target.symbol_reach);
     if (!match) return 0;
-    if (given_names) given_names->push_back(*match->found);
+    if (given_names) given_names->push_back(match->found);
     // Beyond this many characters the module has no room for its decoration.
-    const size_t length = std::min(match->found->name.size(), symbol_table::MAX_NAME_LENGTH);
-    std::memcpy(name, match->found->name.data(), length);
+    const size_t length = std::min(match->found.name.size(), symbol_table::MAX_NAME_LENGTH);
+    std::memcpy(name, match->found.name.data(), length);
     name[length] = '\0';
     *offset = match->offset;
     return 1;

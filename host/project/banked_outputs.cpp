@@ -53,14 +53,14 @@ banked_project::served banked_project::served_names(const view& v) const {
         const view& to = view_of(has_view(exit.bank) ? exit.bank : NO_BANK);
         std::optional<symbol_match> named = to.symbols.lookup(exit.target, 0);
         if (!named) named = to.labels.lookup(exit.target, 0);
-        if (named) names.operands.push_back({exit.from, exit.target, *named->found});
+        if (named) names.operands.push_back({exit.from, exit.target, symbol(named->found)});
     }
     std::sort(names.operands.begin(), names.operands.end(), [](const operand_name& a, const operand_name& b) {
         return a.at != b.at ? a.at < b.at : a.target < b.target;
     });
     if (v.bank != NO_BANK) {
-        for (const symbol& s : views_.front().symbols.symbols()) names.user.add(s.name, s.address);
-        for (const symbol& s : views_.front().labels.symbols()) names.labels.add(s.name, s.address);
+        for (const symbol_ref& s : views_.front().symbols.symbols()) names.user.add(s.name, s.address);
+        for (const symbol_ref& s : views_.front().labels.symbols()) names.labels.add(s.name, s.address);
     }
     return names;
 }

@@ -79,7 +79,7 @@ code_map trace_with_plan(const std::function<code_map(const analysis_request&)>&
 symbol_table without_unnamed(symbol_table labels, const control_plan* plan) {
     if (!plan || plan->unnamed.empty()) return labels;
     symbol_table kept;
-    for (const symbol& label : labels.symbols()) {
+    for (const symbol_ref& label : labels.symbols()) {
         if (!std::binary_search(plan->unnamed.begin(), plan->unnamed.end(), label.address)) {
             kept.add(label.name, label.address);
         }

@@ -27,7 +27,7 @@ public:
     void add() {
         if (names_.empty()) return;
         std::unordered_set<std::string_view> taken;
-        for (const symbol& s : symbols_.symbols()) {
+        for (const symbol_ref& s : symbols_.symbols()) {
             if (offered_.count(s.name)) taken.insert(s.name);
         }
         std::vector<bool> free_name(names_.size());

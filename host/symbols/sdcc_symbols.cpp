@@ -310,6 +310,10 @@ std::vector<sdcc_entry> read_sym(const std::vector<std::string_view>& lines) {
                 add(maybe_cut(entry->name, NARROW_NAME, "assemble with -w for whole names"));
                 continue;
             }
+            if (!is_symbol_name(entry->name)) {
+                add(line_error{quoted_user_text(entry->name) + " is not a name"});
+                continue;
+            }
             const uint32_t value = *number_in(entry->value, radix);
             const bool global = entry->flags.find('G') != std::string_view::npos;
             if (entry->flags.find('R') != std::string_view::npos && entry->area) {

@@ -7,8 +7,8 @@ namespace dir80_host {
 
 std::vector<std::string> names_a_listing_hides(const symbol_table& symbols) {
     std::vector<std::string> names;
-    for (const symbol& s : symbols.symbols()) {
-        if (!s.name.empty() && s.name[0] == '$') names.push_back(s.name);
+    for (const symbol_ref& s : symbols.symbols()) {
+        if (!s.name.empty() && s.name[0] == '$') names.emplace_back(s.name);
     }
     return names;
 }

@@ -2,6 +2,7 @@
 #include "symbols/symbol_file.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "errors.h"
@@ -14,13 +15,41 @@ namespace dir80_host {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// What each character can be, looked up once rather than compared in turn:
+// a file of tens of thousands of names is read character by character.
+enum char_class : uint8_t { BLANK = 1, NAME_START = 2, NAME_REST = 4, GAP = 8 };
+
+constexpr std::array<uint8_t, 256> CHAR_CLASSES = [] {
+    std::array<uint8_t, 256> classes{};
+    for (const char c : {' ', '\t'}) classes[static_cast<uint8_t>(c)] = BLANK | GAP;
+    classes[static_cast<uint8_t>('\r')] = BLANK;
+    for (size_t c = 0; c < classes.size(); ++c) {
+        const auto character = static_cast<char>(c);
+        if (is_symbol_name_start(character)) {
+            classes[c] |= NAME_START;
+        } else if (is_symbol_name_char(character)) {
+            classes[c] |= NAME_REST;
+        }
+    }
+    return classes;
+}();
+
+bool is_a(char c, uint8_t classes) {
+    return (CHAR_CLASSES[static_cast<uint8_t>(c)] & classes) != 0;
+}
+
+bool is_blank(char c) { return is_a(c, BLANK); }
+
+// As is_symbol_name_start and is_symbol_name_char, by the table.
+bool is_name_start(char c) { return is_a(c, NAME_START); }
+
+bool is_name_char(char c) { return is_a(c, NAME_START | NAME_REST); }
 
 // The first blank or tab, as find_first_of(" \t") finds it but in one pass:
 // the library's form asks memchr once per character.
 size_t find_gap(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ' || text[i] == '\t') return i;
+        if (is_a(text[i], GAP)) return i;
     }
     return std::string_view::npos;
 }
@@ -31,13 +60,11 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
+// Whether word is EQU in any case. Setting bit 5 lowers a capital letter and
+// leaves a small one; no other character becomes one of these.
+bool is_equ(std::string_view word) {
+    return word.size() == 3 && (word[0] | 0x20) == 'e' && (word[1] | 0x20) == 'q' &&
+           (word[2] | 0x20) == 'u';
 }
 
 const char* const EXPECTED_FORMS =
@@ -119,7 +146,7 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     const std::string_view second = trim(line.substr(gap));
     if (find_gap(second) != std::string_view::npos) return std::nullopt;
     // "name EQU" lacks its value; it names nothing called EQU.
-    if (equals_ignoring_case(first, "equ") || equals_ignoring_case(second, "equ")) {
+    if (is_equ(first) || is_equ(second)) {
         return std::nullopt;
     }
     if (is_symbol_name(second)) {
@@ -142,14 +169,43 @@ std::optional<line_reading> read_plain_pair(std::string_view line) {
     return std::nullopt;
 }
 
+// The form most files hold, "NAME EQU VALUE" or "NAME: EQU VALUE" without a
+// comment, read in one pass; null for any other line, which the general
+// reading below takes. Where it answers, the answer is the general one:
+// three words are no plain pair, and the value is read as there.
+std::optional<line_reading> read_equ_line(std::string_view line) {
+    const size_t size = line.size();
+    if (size == 0 || !is_name_start(line[0])) return std::nullopt;
+    size_t at = 1;
+    while (at < size && is_name_char(line[at])) ++at;
+    const std::string_view name = line.substr(0, at);
+    if (at < size && line[at] == ':') ++at;
+    if (at == size || !is_a(line[at], GAP)) return std::nullopt;
+    while (at < size && is_blank(line[at])) ++at;
+    if (size - at < 4 || !is_equ(line.substr(at, 3)) || !is_a(line[at + 3], GAP)) {
+        return std::nullopt;
+    }
+    at += 4;
+    while (at < size && is_blank(line[at])) ++at;
+    const size_t value_start = at;
+    while (at < size && !is_blank(line[at]) && line[at] != ';') ++at;
+    const std::string_view value = line.substr(value_start, at - value_start);
+    while (at < size && is_blank(line[at])) ++at;
+    if (value.empty() || at != size) return std::nullopt;
+    const std::optional<uint32_t> number = parse_value(value);
+    if (!number) return std::nullopt;
+    return checked_definition(name, *number);
+}
+
 line_reading read_symbol_line(std::string_view line) {
+    if (const std::optional<line_reading> equ = read_equ_line(line)) return *equ;
     line = trim(line.substr(0, line.find(';')));
     if (line.empty()) return {};
 
     if (const std::optional<line_reading> pair = read_plain_pair(line)) return *pair;
     size_t end = 0;
-    if (!is_symbol_name_start(line[0])) return wrong(verdict::malformed);
-    while (end < line.size() && is_symbol_name_char(line[end])) ++end;
+    if (!is_name_start(line[0])) return wrong(verdict::malformed);
+    while (end < line.size() && is_name_char(line[end])) ++end;
     const std::string_view name = line.substr(0, end);
     std::string_view rest = line.substr(end);
     if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
@@ -159,8 +215,7 @@ line_reading read_symbol_line(std::string_view line) {
     std::string_view value;
     if (!rest.empty() && rest.front() == '=') {
         value = trim(rest.substr(1));
-    } else if (rest.size() > 3 && equals_ignoring_case(rest.substr(0, 3), "equ") &&
-               is_blank(rest[3])) {
+    } else if (rest.size() > 3 && is_equ(rest.substr(0, 3)) && is_blank(rest[3])) {
         value = trim(rest.substr(3));
     } else {
         return wrong(verdict::malformed);
@@ -209,12 +264,13 @@ const symbol_file_reader::first_definition* symbol_file_reader::find(std::string
                                                                      size_t hash) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
+    const auto short_hash = static_cast<uint32_t>(hash);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const uint32_t slot = slots_[at];
-        if (slot == 0) return nullptr;
-        const first_definition& d = defined_[slot - 1];
-        if (d.hash == hash && std::string_view(names_).substr(d.name_start, d.name_length) == name)
-            return &d;
+        const slot& s = slots_[at];
+        if (s.definition == 0) return nullptr;
+        if (s.hash != short_hash) continue;
+        const first_definition& d = defined_[s.definition - 1];
+        if (std::string_view(names_).substr(d.name_start, d.name_length) == name) return &d;
     }
 }
 
@@ -224,23 +280,25 @@ void symbol_file_reader::make_room(size_t count) {
     if (wanted <= slots_.size()) return;
     size_t size = 64;
     while (size < wanted) size *= 2;
-    slots_.assign(size, 0);
+    std::vector<slot> old(size, slot{0, 0});
+    old.swap(slots_);
     const size_t mask = size - 1;
-    for (size_t i = 0; i < defined_.size(); ++i) {
-        size_t at = defined_[i].hash & mask;
-        while (slots_[at] != 0) at = (at + 1) & mask;
-        slots_[at] = static_cast<uint32_t>(i + 1);
+    for (const slot& s : old) {
+        if (s.definition == 0) continue;
+        size_t at = s.hash & mask;
+        while (slots_[at].definition != 0) at = (at + 1) & mask;
+        slots_[at] = s;
     }
     defined_.reserve(defined_.size() + count);
 }
 
-void symbol_file_reader::remember(first_definition definition) {
+void symbol_file_reader::remember(first_definition definition, size_t hash) {
     make_room(1);
     const size_t mask = slots_.size() - 1;
-    size_t at = definition.hash & mask;
-    while (slots_[at] != 0) at = (at + 1) & mask;
-    defined_.push_back(std::move(definition));
-    slots_[at] = static_cast<uint32_t>(defined_.size());
+    size_t at = hash & mask;
+    while (slots_[at].definition != 0) at = (at + 1) & mask;
+    defined_.push_back(definition);
+    slots_[at] = {static_cast<uint32_t>(defined_.size()), static_cast<uint32_t>(hash)};
 }
 
 void symbol_file_reader::read(std::string_view text, const std::string& file) {
@@ -260,25 +318,53 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
         }
     } else {
         // Room for a definition on every line, so that neither the table nor
-        // the names seen grow step by step.
-        const auto lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-        table_.reserve(lines);
+        // the names seen grow step by step. The lines are counted by find,
+        // which asks memchr, where std::count goes byte by byte.
+        size_t lines = 1;
+        for (size_t at = text.find('\n'); at != std::string_view::npos;
+             at = text.find('\n', at + 1)) {
+            ++lines;
+        }
+        table_.reserve(lines, text.size());
         make_room(lines);
         names_.reserve(names_.size() + text.size());
+        // Lines are read a batch at a time, and the index slots of a batch's
+        // names fetched ahead before the names are defined in turn: one at a
+        // time, each search waited for memory.
+        struct read_line {
+            line_reading reading;
+            std::string_view text;
+            size_t number;
+            size_t hash;
+        };
+        constexpr size_t BATCH = 32;
+        std::array<read_line, BATCH> batch;
         size_t line_number = 0;
         while (!text.empty()) {
-            const size_t newline = text.find('\n');
-            const std::string_view line = text.substr(0, newline);
-            text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-            ++line_number;
-            const line_reading reading = read_symbol_line(line);
-            if (reading.said == verdict::definition) {
-                ++defined;
-                define(reading.name, static_cast<uint16_t>(reading.value), false, reading.bank,
-                       file_index, line_number);
-            } else if (reading.said != verdict::nothing &&
-                       count_skipped(skipped, line, line_number)) {
-                skipped.first_message = message_of(reading);
+            size_t count = 0;
+            while (count < BATCH && !text.empty()) {
+                const size_t newline = text.find('\n');
+                read_line& read = batch[count++];
+                read.text = text.substr(0, newline);
+                text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+                read.number = ++line_number;
+                read.reading = read_symbol_line(read.text);
+                if (read.reading.said == verdict::definition) {
+                    read.hash = std::hash<std::string_view>()(read.reading.name);
+                    fetch_slot_ahead(read.hash);
+                }
+            }
+            for (size_t i = 0; i < count; ++i) {
+                const read_line& read = batch[i];
+                const line_reading& reading = read.reading;
+                if (reading.said == verdict::definition) {
+                    ++defined;
+                    define(reading.name, read.hash, static_cast<uint16_t>(reading.value), false,
+                           reading.bank, file_index, read.number);
+                } else if (reading.said != verdict::nothing &&
+                           count_skipped(skipped, read.text, read.number)) {
+                    skipped.first_message = message_of(reading);
+                }
             }
         }
     }
@@ -313,11 +399,23 @@ void symbol_file_reader::take(const symbol_line& parsed, std::string_view line, 
 
 void symbol_file_reader::define(std::string_view name, uint16_t address, bool function,
                                 bank_id bank, uint32_t file, size_t line) {
-    const size_t hash = std::hash<std::string_view>()(name);
+    define(name, std::hash<std::string_view>()(name), address, function, bank, file, line);
+}
+
+void symbol_file_reader::fetch_slot_ahead(size_t hash) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    static_cast<void>(hash);
+#endif
+}
+
+void symbol_file_reader::define(std::string_view name, size_t hash, uint16_t address, bool function,
+                                bank_id bank, uint32_t file, size_t line) {
     const first_definition* first = find(name, hash);
     if (!first) {
         if (bank == NO_BANK) {
-            table_.add(std::string(name), address);
+            table_.add(name, address);
             if (function) functions_.push_back(address);
         } else if (banked_) {
             banked_->push_back({bank, {std::string(name), address}});
@@ -326,7 +424,9 @@ void symbol_file_reader::define(std::string_view name, uint16_t address, bool fu
         }
         const auto name_start = static_cast<uint32_t>(names_.size());
         names_ += name;
-        remember({name_start, static_cast<uint16_t>(name.size()), address, file, line, hash});
+        remember({name_start, static_cast<uint16_t>(name.size()), address, file,
+                  static_cast<uint32_t>(line)},
+                 hash);
     } else if (first->address != address) {
         warn(place(file, line) + ": " + quoted_user_text(name) + " is defined again as " +
              hex16(address) + "; its first definition, " + hex16(first->address) + " at " +

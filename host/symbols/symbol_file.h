@@ -62,8 +62,14 @@ private:
         uint16_t name_length;
         uint16_t address;
         uint32_t file;  // into files_
-        size_t line;
-        size_t hash;
+        uint32_t line;  // a file dir80 reads has fewer lines
+    };
+    // A slot of the index: the definition's place in defined_ plus one, or 0
+    // when the slot is free, and the name's hash, so that a search compares
+    // names only where hashes agree and otherwise never leaves the slots.
+    struct slot {
+        uint32_t definition;
+        uint32_t hash;
     };
     struct skipped_lines {
         size_t count = 0;
@@ -76,10 +82,16 @@ private:
               skipped_lines& skipped, size_t& defined);
     void define(std::string_view name, uint16_t address, bool function, bank_id bank, uint32_t file,
                 size_t line);
+    // The same with the name's hash already made.
+    void define(std::string_view name, size_t hash, uint16_t address, bool function, bank_id bank,
+                uint32_t file, size_t line);
+    // Asks for the slot where a search for hash starts to be read into the
+    // cache; the index must have room.
+    void fetch_slot_ahead(size_t hash) const;
     std::string place(uint32_t file, size_t line) const;
     // The first definition of name, or null when there is none yet.
     const first_definition* find(std::string_view name, size_t hash) const;
-    void remember(first_definition definition);
+    void remember(first_definition definition, size_t hash);
     // Room for count more names without growing the slots.
     void make_room(size_t count);
 
@@ -90,7 +102,7 @@ private:
     // its own rather than a node for each of tens of thousands of names.
     std::vector<first_definition> defined_;
     std::string names_;  // the names of defined_, one after another
-    std::vector<uint32_t> slots_;
+    std::vector<slot> slots_;
     std::vector<uint16_t> functions_;
     std::vector<relative_symbol> pending_;
     std::vector<banked_symbol>* banked_ = nullptr;

@@ -15,12 +15,12 @@ namespace dir80_host {
 
 // The names a symbol file defines, as assemblers spell them: a letter, '_',
 // '.', '$', '?' or '@', then those or digits.
-inline bool is_symbol_name_start(char c) {
+constexpr bool is_symbol_name_start(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.' || c == '$' ||
            c == '?' || c == '@';
 }
 
-inline bool is_symbol_name_char(char c) { return is_symbol_name_start(c) || (c >= '0' && c <= '9'); }
+constexpr bool is_symbol_name_char(char c) { return is_symbol_name_start(c) || (c >= '0' && c <= '9'); }
 
 inline bool is_symbol_name(std::string_view text) {
     if (text.empty() || !is_symbol_name_start(text[0])) return false;

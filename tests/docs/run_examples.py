@@ -142,6 +142,10 @@ def make_scratch(folder, source, library_dir):
         shutil.copy2(library, folder / "build" / "lib", follow_symlinks=False)
 
 
+PROGRESS = re.compile(r"dir80: (emulating from 0x[0-9a-f]+: [0-9]+ of [0-9]+ T-states"
+                      r"|loading .*: block [0-9]+ of [0-9]+, [0-9.]+ s of tape)$")
+
+
 def run(example, folder, environment):
     try:
         done = subprocess.run(["/bin/bash", "-c", example.command], cwd=folder, env=environment,
@@ -150,6 +154,9 @@ def run(example, folder, environment):
     except subprocess.TimeoutExpired:
         return [f"(still running after {SECONDS_PER_COMMAND} seconds)"]
     printed = [line.rstrip() for line in done.stdout.decode("utf-8", "replace").splitlines()]
+    # A run that takes more than a second tells its progress, as a busy
+    # machine may make any run do; the page shows none.
+    printed = [line for line in printed if not PROGRESS.match(line)]
     if done.returncode != 0:
         printed.append(f"[exit status {done.returncode}]")
     return printed

@@ -40,7 +40,7 @@ TEST(assembler_names, a_name_is_kept_once_at_its_lowest_address) {
     std::string kept;
     for (const symbol& s : selected.usable.symbols()) kept += s.name + " ";
     EXPECT_EQ(kept, "start copy ");
-    EXPECT_EQ(selected.usable.lookup(0x4800, 0)->found->name, "copy");
+    EXPECT_EQ(selected.usable.lookup(0x4800, 0)->found.name, "copy");
     std::string left;
     for (const left_out_symbol& s : selected.left_out) {
         left += s.left_out.name + ": " + s.reason + "\n";

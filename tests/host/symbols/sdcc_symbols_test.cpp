@@ -31,7 +31,7 @@ read_result read_files(const std::vector<std::pair<std::string, std::string>>& f
     for (const auto& [name, text] : files) reader.read(text, name);
     reader.finish();
     warning_stream() = saved;
-    return {table.symbols(), reader.functions(), warnings.str()};
+    return {table.symbols().copied(), reader.functions(), warnings.str()};
 }
 
 std::string names_of(const std::vector<symbol>& symbols) {

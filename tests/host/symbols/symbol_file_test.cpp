@@ -46,6 +46,11 @@ TEST(symbol_line, reads_the_assemblers_forms) {
         {"cafe 4000", "cafe", 0x4000},  // 4000 is no name: the address
         {"beef cafe", "cafe", 0xbeef},  // either way: the first is the address
         {"nameEQU 5", "nameEQU", 5},
+        {"tabbed:\tEQU\t0x10", "tabbed", 0x10},
+        {"mixed eQu 0ABCDH", "mixed", 0xabcd},
+        {"gapped   EQU   $12\t \r", "gapped", 0x12},
+        {"tight EQU 12;x", "tight", 12},
+        {"cr_after\tEQU\r5", "cr_after", 5},  // one word after the name, then EQU
     };
     for (const auto& c : cases) {
         const symbol_line parsed = parse_symbol_line(c.line);
@@ -97,7 +102,8 @@ TEST(symbol_file_reader, keeps_names_with_banks_apart_or_leaves_them_out) {
     warning_stream() = &std::cerr;
     EXPECT_EQ(without_banks.size(), 1u);
     EXPECT_EQ(warnings.str(),
-              "dir80: warning: banks.sym:2: 2 names carry a bank, and the image has no banks: left out\n");
+              "dir80: warning: banks.sym:2: 2 names carry a bank, and the image has no banks: left "
+              "out\n");
 }
 
 TEST(symbol_line, skips_blank_and_comment_lines) {
@@ -128,6 +134,8 @@ TEST(symbol_line, explains_what_is_wrong) {
         {"name EQU ;5", forms},
         {"name EQU zz", "'zz' is not a number"},
         {"name EQU 1 2", "'1 2' is not a number"},
+        {"name EQU 0GH\r", "'0GH' is not a number"},
+        {"name: EQU 0x1FFFF", "value 0x1ffff of 'name' lies outside the 64 KiB address space"},
         {"name = -1", "'-1' is not a number"},
         {"huge = 0x12345", "value 0x12345 of 'huge' lies outside the 64 KiB address space"},
         {long_name + " = 1", "the name is longer than 198 characters"},

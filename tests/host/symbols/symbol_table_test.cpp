@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "image/memory_image.h"
 #include "module/module_callbacks.h"
@@ -26,7 +28,7 @@ symbol_table sample_table() {
 std::string describe(const symbol_table& table, uint16_t address, uint32_t reach) {
     const auto match = table.lookup(address, reach);
     if (!match) return "none";
-    return match->found->name + "+" + std::to_string(match->offset);
+    return std::string(match->found.name) + "+" + std::to_string(match->offset);
 }
 
 TEST(symbol_table, finds_the_nearest_symbol_at_or_below_within_reach) {
@@ -72,6 +74,58 @@ TEST(symbol_table, symbols_added_after_a_lookup_are_found) {
     table.add("generated", 0x5000);
     EXPECT_EQ(describe(table, 0x5000, 0), "generated+0");
     EXPECT_EQ(describe(table, 0x6000, 0), "entry+0");
+}
+
+// A table large enough to be sorted by the address's bytes, checked at
+// every address against a plain search of the symbols as added; then more
+// symbols added in order, which leave the table sorted but not indexed.
+TEST(symbol_table, a_large_table_answers_every_address_as_a_plain_search_does) {
+    std::vector<symbol> added;
+    uint32_t seed = 80;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Clustered, so that pages hold many symbols, several at one address,
+        // and others none.
+        const auto address =
+            static_cast<uint16_t>((seed >> 8) % 0x3000 + ((seed >> 4) & 1) * 0x9000);
+        added.push_back({"s" + std::to_string(i), address});
+    }
+    symbol_table table;
+    for (const symbol& s : added) table.add(s.name, s.address);
+    const auto expected = [&](uint16_t address, uint32_t reach) -> std::string {
+        const symbol* nearest = nullptr;
+        for (const symbol& s : added) {
+            if (s.address > address || static_cast<uint32_t>(address - s.address) > reach) continue;
+            if (!nearest || s.address > nearest->address) nearest = &s;
+        }
+        if (!nearest) return "none";
+        return nearest->name + "+" + std::to_string(address - nearest->address);
+    };
+    const auto check_every_address = [&] {
+        for (const uint32_t reach : {0u, 0x30u, 0xffffu}) {
+            for (uint32_t address = 0; address < 0x10000; address += 7) {
+                const auto at = static_cast<uint16_t>(address);
+                ASSERT_EQ(describe(table, at, reach), expected(at, reach))
+                    << std::hex << address << " reach " << reach;
+            }
+        }
+    };
+    check_every_address();
+    for (const uint16_t address :
+         {uint16_t{0xf000}, uint16_t{0xf0ff}, uint16_t{0xf100}, uint16_t{0xfffe}}) {
+        added.push_back({"late" + std::to_string(address), address});
+        table.add(added.back().name, address);
+    }
+    check_every_address();
+    std::vector<symbol> ordered = added;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const symbol& a, const symbol& b) { return a.address < b.address; });
+    const symbol_table::list listed = table.symbols();
+    ASSERT_EQ(listed.size(), ordered.size());
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        EXPECT_EQ(listed[i].name, ordered[i].name) << i;
+        EXPECT_EQ(listed[i].address, ordered[i].address) << i;
+    }
 }
 
 class callbacks : public ::testing::Test {
