@@ -371,9 +371,12 @@ void symbol_file_reader::read(std::string_view text, const std::string& file) {
     if (skipped.count == 0) return;
     const std::string first_where = place(file_index, skipped.first_line);
     if (defined == 0) throw input_error(first_where + ": " + skipped.first_message);
-    // The line is quoted short: the message quotes its reason too.
-    constexpr size_t SKIPPED_LINE_SHOWN = 64;
-    const std::string line = quoted_user_text(skipped.first_text, SKIPPED_LINE_SHOWN);
+    // The line is quoted short, and shorter where its reason is long (a
+    // reason may quote the line's text itself), so that the message stays
+    // within a line or two of a terminal.
+    constexpr size_t LONG_REASON = 110;
+    const size_t shown = skipped.first_message.size() > LONG_REASON ? 32 : 64;
+    const std::string line = quoted_user_text(skipped.first_text, shown);
     if (skipped.count == 1) {
         warn(first_where + ": skipped " + line + ": " + skipped.first_message);
     } else {
