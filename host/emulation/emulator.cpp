@@ -87,31 +87,7 @@ public:
     Z80EX_CONTEXT* operator->() const { return context_; }
     Z80EX_CONTEXT* get() const { return context_; }
 
-    void load(const cpu_registers& r) {
-        const std::array<std::pair<Z80_REG_T, uint32_t>, 18> values = {{
-            {regAF, r.af},
-            {regBC, r.bc},
-            {regDE, r.de},
-            {regHL, r.hl},
-            {regAF_, r.af_alt},
-            {regBC_, r.bc_alt},
-            {regDE_, r.de_alt},
-            {regHL_, r.hl_alt},
-            {regIX, r.ix},
-            {regIY, r.iy},
-            {regSP, r.sp},
-            {regPC, r.pc},
-            {regI, r.i},
-            {regR, r.r & 0x7fu},
-            {regR7, r.r & 0x80u},
-            {regIM, r.interrupt_mode},
-            {regIFF1, r.iff1},
-            {regIFF2, r.iff2},
-        }};
-        for (const auto& [reg, value] : values) {
-            z80ex_set_reg(context_, reg, static_cast<Z80EX_WORD>(value));
-        }
-    }
+    void load(const cpu_registers& r) { load_registers(context_, r); }
 
     call_registers call_state() const {
         call_registers r;

@@ -57,7 +57,7 @@ processor::processor(machine& memory, const processor_wiring& wiring)
 
 processor::~processor() { z80ex_destroy(context_); }
 
-void processor::load(const cpu_registers& r) {
+void load_registers(Z80EX_CONTEXT* cpu, const cpu_registers& r) {
     const std::array<std::pair<Z80_REG_T, uint32_t>, 18> values = {{
         {regAF, r.af},
         {regBC, r.bc},
@@ -79,9 +79,11 @@ void processor::load(const cpu_registers& r) {
         {regIFF2, r.iff2},
     }};
     for (const auto& [reg, value] : values) {
-        z80ex_set_reg(context_, reg, static_cast<Z80EX_WORD>(value));
+        z80ex_set_reg(cpu, reg, static_cast<Z80EX_WORD>(value));
     }
 }
+
+void processor::load(const cpu_registers& r) { load_registers(context_, r); }
 
 cpu_registers processor::registers() const { return registers_of(context_); }
 

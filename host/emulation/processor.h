@@ -37,6 +37,8 @@ struct processor_wiring {
 
 // The registers of a libz80ex processor.
 cpu_registers registers_of(_z80_cpu_context* cpu);
+// Sets every register of cpu from registers.
+void load_registers(_z80_cpu_context* cpu, const cpu_registers& registers);
 
 class processor {
 public:
