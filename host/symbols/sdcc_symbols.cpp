@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "symbols/sdcc_symbols.h"
 
+#include <algorithm>
 #include <map>
 
 #include "image/numbers.h"
@@ -373,14 +374,15 @@ placed_symbols place_relative_symbols(
         }
     }
     placed_symbols placed;
-    std::map<std::string, std::pair<size_t, std::string>> unplaced;  // file: count, areas
+    // file: count, the areas in turn
+    std::map<std::string, std::pair<size_t, std::vector<std::string>>> unplaced;
     for (const relative_symbol& s : symbols) {
         const auto start = starts.find({s.file, s.symbol.area});
         if (start == starts.end()) {
             auto& [count, areas] = unplaced[s.file];
             ++count;
-            if (areas.find(s.symbol.area) == std::string::npos) {
-                areas += (areas.empty() ? "" : ", ") + s.symbol.area;
+            if (std::find(areas.begin(), areas.end(), s.symbol.area) == areas.end()) {
+                areas.push_back(s.symbol.area);
             }
             continue;
         }
@@ -391,11 +393,24 @@ placed_symbols place_relative_symbols(
              s.where});
     }
     for (const auto& [file, missing] : unplaced) {
+        // The first few areas, as the file names them unless that name is
+        // long or holds control characters.
+        constexpr size_t AREAS_SHOWN = 3, AREA_NAME_SHOWN = 32;
+        const std::vector<std::string>& areas = missing.second;
+        std::string named;
+        for (size_t i = 0; i < areas.size() && i < AREAS_SHOWN; ++i) {
+            const std::string& area = areas[i];
+            named += i == 0 ? "" : ", ";
+            named += has_control_character(area) || area.size() > AREA_NAME_SHOWN
+                         ? quoted_user_text(area, AREA_NAME_SHOWN)
+                         : area;
+        }
+        if (areas.size() > AREAS_SHOWN) named += " and " + std::to_string(areas.size() - AREAS_SHOWN) + " more";
         placed.warnings.push_back(
             file + ": " + std::to_string(missing.first) +
             (missing.first == 1 ? " symbol counts" : " symbols count") +
-            " from the start of an area that no symbol file read along places (" +
-            missing.second + "); read the link's .map or .noi with it to name them");
+            " from the start of an area that no symbol file read along places (" + named +
+            "); read the link's .map or .noi with it to name them");
     }
     return placed;
 }
