@@ -97,9 +97,11 @@ symbol_line definition(std::string_view name, uint32_t value, bool function) {
     return symbol_definition{std::string(name), static_cast<uint16_t>(value), function};
 }
 
-// A name as long as its narrow column may have been cut.
+// A name as long as its narrow column may have been cut. A column holds a
+// few characters: the quote is kept short, as the line is quoted too.
 line_error maybe_cut(std::string_view name, size_t width, const char* whole) {
-    return line_error{"the name " + quoted_user_text(name) + " fills its column of " +
+    constexpr size_t NAME_SHOWN = 32;
+    return line_error{"the name " + quoted_user_text(name, NAME_SHOWN) + " fills its column of " +
                       std::to_string(width) + " characters and may be cut (" + whole + ")"};
 }
 
