@@ -397,7 +397,7 @@ placed_symbols place_relative_symbols(
     for (const auto& [file, missing] : unplaced) {
         // The first few areas, as the file names them unless that name is
         // long or holds control characters.
-        constexpr size_t AREAS_SHOWN = 3, AREA_NAME_SHOWN = 32;
+        constexpr size_t AREAS_SHOWN = 3, AREA_NAME_SHOWN = 16;
         const std::vector<std::string>& areas = missing.second;
         std::string named;
         for (size_t i = 0; i < areas.size() && i < AREAS_SHOWN; ++i) {
