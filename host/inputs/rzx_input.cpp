@@ -109,7 +109,16 @@ void check_bounds(const spectrum_functions& spectrum, std::string_view content,
         }
         const uint8_t* body = bytes + at + BLOCK_HEAD;
         const size_t body_size = length - BLOCK_HEAD;
-        if (id == SNAPSHOT_BLOCK && body_size >= SNAPSHOT_FIELDS) {
+        // libspectrum reads a block's fields past a length too short for
+        // them (and allocates for the frame count it finds there).
+        if ((id == SNAPSHOT_BLOCK && body_size < SNAPSHOT_FIELDS) ||
+            (id == INPUT_BLOCK && body_size < INPUT_FIELDS)) {
+            throw input_error(file + ": not a readable input recording: the " +
+                              (id == INPUT_BLOCK ? "input" : "snapshot") + " block at byte " +
+                              std::to_string(at) + " is " + std::to_string(length) +
+                              " bytes long, too short for its fields");
+        }
+        if (id == SNAPSHOT_BLOCK) {
             const uint32_t flags = le32(body);
             if ((flags & EXTERNAL) != 0) {
                 throw input_error(file + ": the recording's snapshot lies in another file");
@@ -129,7 +138,7 @@ void check_bounds(const spectrum_functions& spectrum, std::string_view content,
                                   std::to_string(SNAPSHOT_LIMIT) + " bytes");
             }
         }
-        if (id == INPUT_BLOCK && body_size >= INPUT_FIELDS) {
+        if (id == INPUT_BLOCK) {
             const uint32_t count = le32(body);
             const uint32_t flags = le32(body + 9);
             const std::string where = file +

@@ -210,6 +210,20 @@ void load_snapshot(std::string_view content, const input_request& request,
                           std::to_string(content.size()) + " bytes, shorter than the " +
                           std::to_string(Z80_HEADER) + "-byte header of a .z80 snapshot");
     }
+    // A PC of 0 in the first header says a second header follows, its
+    // length in the two bytes after the first; the reader trusts it too.
+    if (type == LIBSPECTRUM_ID_SNAPSHOT_Z80 && content[6] == 0 && content[7] == 0) {
+        const size_t second = content.size() < Z80_HEADER + 2
+                                  ? 0
+                                  : static_cast<uint8_t>(content[30]) |
+                                        static_cast<size_t>(static_cast<uint8_t>(content[31])) << 8;
+        if (content.size() < Z80_HEADER + 2 + second) {
+            throw input_error(request.file + ": not a readable snapshot: " +
+                              std::to_string(content.size()) +
+                              " bytes, shorter than the headers of a .z80 snapshot say (" +
+                              std::to_string(Z80_HEADER + 2 + second) + ")");
+        }
+    }
     const snap_pointer snap(spectrum.snap_alloc(), snap_free{&spectrum});
     if (spectrum.snap_read(snap.get(), spectrum_bytes(content), content.size(), type,
                            request.file.c_str()) != LIBSPECTRUM_ERROR_NONE) {

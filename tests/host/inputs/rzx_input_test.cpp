@@ -133,6 +133,12 @@ TEST(rzx_input, refuses_what_it_cannot_play_or_bound) {
          "r.rzx: not a readable input recording: the block at byte 10 says it is 0 bytes long"},
         {"a block past the end", rzx(inputs + std::string("\x30\xff\x00\x00\x00", 5)),
          "r.rzx: not a readable input recording: the block at byte 32 says it is 255 bytes long"},
+        // libspectrum reads the frame count past such a block, and
+        // allocates for it.
+        {"an input block too short for its fields",
+         rzx(block('\x80', le32(0xf0006400) + std::string(2, '\0'))),
+         "r.rzx: not a readable input recording: the input block at byte 10 is 11 bytes long, too "
+         "short for its fields"},
     };
     for (const auto& c : cases) EXPECT_EQ(read_error(c.content), c.message) << c.what;
 }

@@ -225,6 +225,24 @@ TEST(snapshot_input, refuses_a_z80_snapshot_shorter_than_its_header) {
     }
 }
 
+// A PC of 0 says a second header follows, of the length in bytes 30-31,
+// which libspectrum's reader trusts as well.
+TEST(snapshot_input, refuses_a_z80_snapshot_shorter_than_its_second_header) {
+    std::string content(35, '\0');
+    content[30] = 55;
+    input_request request;
+    request.file = "game.slt";
+    loaded_program program;
+    try {
+        load_snapshot(content, request, program);
+        ADD_FAILURE() << "loaded";
+    } catch (const input_error& e) {
+        EXPECT_STREQ(e.what(),
+                     "game.slt: not a readable snapshot: 35 bytes, shorter than the headers of a "
+                     ".z80 snapshot say (87)");
+    }
+}
+
 TEST(snapshot_input, refuses_compressed_files_rather_than_unpack_them_without_bound) {
     for (const std::string& content :
          {std::string("\x1f\x8b\x08\x00", 4), std::string("BZh9"), std::string("PK\x03\x04")}) {
