@@ -11,7 +11,7 @@
 #include "emulation/machine_kind.h"
 #include "emulation/processor.h"
 #include "emulation/rom_tape_trap.h"
-#include "emulation/spectrum_keyboard.h"
+#include "emulation/zx_keyboard.h"
 #include "emulation/tape_signal.h"
 
 namespace dir80_host {

@@ -18,7 +18,7 @@
 #include "control/control_plan.h"
 #include "image/address_range.h"
 #include "inputs/loaded_program.h"
-#include "inputs/spectrum_rom.h"
+#include "inputs/zx_rom.h"
 #include "output/text_sink.h"
 #include "project/analysis_result.h"
 #include "project/project_settings.h"

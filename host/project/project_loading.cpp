@@ -11,7 +11,7 @@
 #include "emulation/tape_loading.h"
 #include "errors.h"
 #include "image/numbers.h"
-#include "inputs/spectrum_rom.h"
+#include "inputs/zx_rom.h"
 #include "inputs/tape_file.h"
 #include "inputs/tape_input.h"
 #include "project/project.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "inputs/file_reading.h"
-#include "inputs/spectrum_rom.h"
+#include "inputs/zx_rom.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "emulation/spectrum_keyboard.h"
+#include "emulation/zx_keyboard.h"
 #include "fixture_files.h"
-#include "inputs/spectrum_rom.h"
+#include "inputs/zx_rom.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inputs/spectrum_rom.h"
+#include "inputs/zx_rom.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -5,7 +5,7 @@
 # libspectrum, a snapshot's and a tape's do, and the program itself does not
 # link it.
 #
-#   spectrum_library_on_demand.sh DIR80 RAW HEX SNAPSHOT TAPE
+#   zx_library_on_demand.sh DIR80 RAW HEX SNAPSHOT TAPE
 set -euo pipefail
 dir80=$1
 scratch=$(mktemp -d)

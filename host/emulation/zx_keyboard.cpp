@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "emulation/spectrum_keyboard.h"
+#include "emulation/zx_keyboard.h"
 
 #include <utility>
 
